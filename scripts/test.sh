@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every test three times: a plain build,
+# one with AddressSanitizer and UndefinedBehaviorSanitizer, and one with ThreadSanitizer.
+# Any failure or sanitizer report fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+export QT_QPA_PLATFORM=offscreen
+
+run_tests() {
+    echo "== tests: $1"
+    ctest --test-dir "$1" --output-on-failure --parallel "$(nproc)" --timeout 600
+}
+
+scripts/build.sh build
+run_tests build
+
+scripts/build.sh build-asan -DKESTRIX_SANITIZE=address,undefined -DKESTRIX_BUILD_BENCH=OFF
+run_tests build-asan
+
+scripts/build.sh build-tsan -DKESTRIX_SANITIZE=thread -DKESTRIX_BUILD_BENCH=OFF
+run_tests build-tsan
