@@ -23,5 +23,6 @@ run_tests build
 scripts/build.sh build-asan -DKESTRIX_SANITIZE=address,undefined -DKESTRIX_BUILD_BENCH=OFF
 run_tests build-asan
 
-scripts/build.sh build-tsan -DKESTRIX_SANITIZE=thread -DKESTRIX_BUILD_BENCH=OFF
+# Qt is not built for ThreadSanitizer: its reports would be noise, so the window stays out.
+scripts/build.sh build-tsan -DKESTRIX_SANITIZE=thread -DKESTRIX_BUILD_BENCH=OFF -DKESTRIX_BUILD_APP=OFF
 run_tests build-tsan
