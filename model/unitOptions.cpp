@@ -1,0 +1,435 @@
+#include "model/unitOptions.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cassert>
+#include <cerrno>
+#include <charconv>
+#include <system_error>
+
+namespace kestrix {
+namespace {
+
+constexpr std::string_view kNameLength = "Length";
+constexpr std::string_view kNameNumber = "Number";
+constexpr std::string_view kNameChars = "Chars";
+constexpr std::string_view kNameReadable = "Readable";
+constexpr std::string_view kOptionsFile = "config.dat";
+constexpr std::string_view kTrue = "TRUE";
+constexpr std::string_view kFalse = "FALSE";
+// Stood for a zero byte in values of the quoted form.
+constexpr std::string_view kZeroMarker = "=>\x01NULL\x01<=";
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// Upper case of the single-byte code page: ASCII letters, the accented letters E0..FE except
+// the division sign, and the four letters whose capitals sit in 8A..9F.
+unsigned char UpperCaseCp1252(unsigned char c)
+{
+    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) {
+        return static_cast<unsigned char>(c - 0x20);
+    }
+    switch (c) {
+        case 0x9A:
+        case 0x9C:
+        case 0x9E:
+            return static_cast<unsigned char>(c - 0x10);
+        case 0xFF:
+            return 0x9F;
+        default:
+            return c;
+    }
+}
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return UpperCaseCp1252(static_cast<unsigned char>(x)) ==
+                      UpperCaseCp1252(static_cast<unsigned char>(y));
+           });
+}
+
+// Value of an upper-case hexadecimal digit, or -1.
+int PlainHexValue(char c)
+{
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+int AnyCaseHexValue(char c)
+{
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return PlainHexValue(c);
+}
+
+std::string DecodePlain(std::string_view stored)
+{
+    std::string result;
+    result.reserve(stored.size());
+    std::size_t i = 0;
+    while (i < stored.size()) {
+        const char c = stored[i];
+        if (c != '%') {
+            result += c;
+            ++i;
+            continue;
+        }
+        const int high = i + 1 < stored.size() ? PlainHexValue(stored[i + 1]) : -1;
+        if (high < 0) {
+            result += '%';
+            ++i;
+            continue;
+        }
+        const int low = i + 2 < stored.size() ? PlainHexValue(stored[i + 2]) : -1;
+        if (low < 0) {
+            // An unfinished escape is kept as written, digit included.
+            result += '%';
+            result += stored[i + 1];
+            i += 2;
+            continue;
+        }
+        result += static_cast<char>(high * 16 + low);
+        i += 3;
+    }
+    return result;
+}
+
+std::string DecodeQuoted(std::string_view stored)
+{
+    const std::string_view inner =
+        stored.size() >= 2 ? stored.substr(1, stored.size() - 2) : std::string_view{};
+    std::string decoded;
+    decoded.reserve(inner.size());
+    std::size_t i = 0;
+    while (i < inner.size()) {
+        const char c = inner[i];
+        if (c != '%') {
+            decoded += c;
+            ++i;
+        } else if (i + 1 < inner.size() && inner[i + 1] == '%') {
+            decoded += '%';
+            i += 2;
+        } else if (i + 2 < inner.size() && AnyCaseHexValue(inner[i + 1]) >= 0 &&
+                   AnyCaseHexValue(inner[i + 2]) >= 0) {
+            decoded += static_cast<char>(AnyCaseHexValue(inner[i + 1]) * 16 +
+                                         AnyCaseHexValue(inner[i + 2]));
+            i += 3;
+        } else {
+            decoded += '%';
+            ++i;
+        }
+    }
+    std::string result;
+    result.reserve(decoded.size());
+    for (std::size_t at = 0; at < decoded.size();) {
+        if (std::string_view(decoded).substr(at, kZeroMarker.size()) == kZeroMarker) {
+            result += '\0';
+            at += kZeroMarker.size();
+        } else {
+            result += decoded[at++];
+        }
+    }
+    return result;
+}
+
+// A whole decimal number with an optional sign, or the fallback.
+std::int32_t ParseInteger(std::string_view text, std::int32_t fallback)
+{
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-') {
+            return fallback;
+        }
+    }
+    std::int32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) {
+        return fallback;
+    }
+    return value;
+}
+
+class TFileDescriptor final
+{
+public:
+    explicit TFileDescriptor(int descriptor) : Descriptor(descriptor) {}
+    ~TFileDescriptor()
+    {
+        if (Descriptor >= 0) {
+            ::close(Descriptor);
+        }
+    }
+    TFileDescriptor(const TFileDescriptor&) = delete;
+    TFileDescriptor& operator=(const TFileDescriptor&) = delete;
+
+    [[nodiscard]] int Get() const { return Descriptor; }
+    // Closes now so that a failed close (data not written) can be seen.
+    [[nodiscard]] bool Close()
+    {
+        const int descriptor = Descriptor;
+        Descriptor = -1;
+        return ::close(descriptor) == 0;
+    }
+
+private:
+    int Descriptor;
+};
+
+bool WriteAll(int descriptor, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// A file that is saved through a link is saved where the link points, so the link stays.
+std::filesystem::path ResolveLinks(const std::filesystem::path& fileName)
+{
+    std::error_code error;
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(fileName, error);
+    return error || resolved.empty() ? fileName : resolved;
+}
+
+}  // namespace
+
+std::string EncodeValue(std::string_view text)
+{
+    std::string result;
+    result.reserve(text.size() * 3);
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte <= 0x7F && byte != '%') {
+            result += c;
+        } else {
+            result += '%';
+            result += kHexDigits[byte >> 4];
+            result += kHexDigits[byte & 0x0F];
+        }
+    }
+    return result;
+}
+
+std::string DecodeValue(std::string_view stored)
+{
+    if (!stored.empty() && stored.front() == '%' && stored.back() == '%') {
+        return DecodeQuoted(stored);
+    }
+    return DecodePlain(stored);
+}
+
+void TOptionsList::LoadFromFile(const std::filesystem::path& fileName)
+{
+    const TFileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.Get() < 0) {
+        throw TOptionsError("Cannot open the options file");
+    }
+    std::string bytes;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t count = ::read(file.Get(), buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw TOptionsError("Cannot read the options file");
+        }
+        if (count == 0) {
+            break;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+    SetText(bytes);
+}
+
+void TOptionsList::SaveToFile(const std::filesystem::path& fileName) const
+{
+    const std::string text = GetText();
+    const std::filesystem::path target = ResolveLinks(fileName);
+
+    // A fresh name per attempt: two saves at once must not write into the same temporary.
+    static std::atomic<unsigned> attempt{0};
+    std::filesystem::path temporary;
+    int descriptor = -1;
+    for (int tries = 0; tries < 100 && descriptor < 0; ++tries) {
+        temporary = target;
+        temporary += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt++);
+        descriptor =
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (descriptor < 0 && errno != EEXIST) {
+            break;
+        }
+    }
+    if (descriptor < 0) {
+        throw TOptionsError("Cannot create the options file");
+    }
+    TFileDescriptor file(descriptor);
+
+    // The replacement keeps the access rights the user gave the old file.
+    struct stat old
+    {
+    };
+    if (::stat(target.c_str(), &old) == 0) {
+        (void)::fchmod(file.Get(), old.st_mode & 07777);
+    }
+    const bool written = WriteAll(file.Get(), text) && ::fsync(file.Get()) == 0 && file.Close();
+    if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        throw TOptionsError("Cannot write the options file");
+    }
+    // Makes the rename itself durable; the new file is complete either way.
+    const TFileDescriptor folder(
+        ::open(target.parent_path().empty() ? "." : target.parent_path().c_str(),
+               O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.Get() >= 0) {
+        (void)::fsync(folder.Get());
+    }
+}
+
+void TOptionsList::SetText(std::string_view text)
+{
+    if (const std::size_t zero = text.find('\0'); zero != std::string_view::npos) {
+        text = text.substr(0, zero);
+    }
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+        lines.emplace_back(text.substr(at, end - at));
+        at = end;
+        if (at < text.size() && text[at] == '\r') {
+            ++at;
+        }
+        if (at < text.size() && text[at] == '\n') {
+            ++at;
+        }
+    }
+    Lines = std::move(lines);
+}
+
+std::string TOptionsList::GetText() const
+{
+    std::string text;
+    for (const std::string& line : Lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+int TOptionsList::IndexOfName(std::string_view name) const
+{
+    for (int index = Count() - 1; index >= 0; --index) {
+        const std::string_view line = Lines[index];
+        const std::size_t equals = line.find('=');
+        if (equals != std::string_view::npos && SameName(line.substr(0, equals), name)) {
+            return index;
+        }
+    }
+    return -1;
+}
+
+std::string TOptionsList::ReadString(std::string_view name) const
+{
+    const int index = IndexOfName(name);
+    if (index < 0) {
+        return {};
+    }
+    const std::string_view line = Lines[index];
+    return DecodeValue(line.substr(line.find('=') + 1));
+}
+
+void TOptionsList::WriteString(std::string_view name, std::string_view value)
+{
+    assert(name.find_first_of(std::string_view("=\r\n\0", 4)) == std::string_view::npos);
+    const std::string encoded = EncodeValue(value);
+    const int index = IndexOfName(name);
+    if (encoded.empty()) {
+        if (index >= 0) {
+            Lines.erase(Lines.begin() + index);
+        }
+        return;
+    }
+    std::string line;
+    line.reserve(name.size() + 1 + encoded.size());
+    line.append(name).append("=").append(encoded);
+    if (index >= 0) {
+        Lines[index] = std::move(line);
+    } else {
+        Lines.push_back(std::move(line));
+    }
+}
+
+bool TOptionsList::ReadBool(std::string_view name) const
+{
+    return ReadString(name) == kTrue;
+}
+
+void TOptionsList::WriteBool(std::string_view name, bool flag)
+{
+    WriteString(name, flag ? kTrue : kFalse);
+}
+
+std::filesystem::path OptionsFileName()
+{
+    std::error_code error;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        throw TOptionsError("Cannot find the program's folder");
+    }
+    return executable.parent_path() / kOptionsFile;
+}
+
+bool LoadOptions(TOptionsList& options, const std::filesystem::path& fileName,
+                 TGenerateOptions& settings) noexcept
+{
+    try {
+        options.LoadFromFile(fileName);
+        settings.Length = std::clamp(ParseInteger(options.ReadString(kNameLength), 8),
+                                     TGenerateOptions::kMinLength, TGenerateOptions::kMaxLength);
+        settings.Number = std::clamp(ParseInteger(options.ReadString(kNameNumber), 10),
+                                     TGenerateOptions::kMinNumber, TGenerateOptions::kMaxNumber);
+        if (std::string chars = options.ReadString(kNameChars); !chars.empty()) {
+            settings.Chars = std::move(chars);
+        }
+        settings.Readable = options.ReadBool(kNameReadable);
+        return true;
+    } catch (...) {
+        return false;  // settings are a convenience: the page keeps what it has
+    }
+}
+
+bool SaveOptions(TOptionsList& options, const std::filesystem::path& fileName,
+                 const TGenerateOptions& settings) noexcept
+{
+    try {
+        options.WriteString(kNameLength, std::to_string(settings.Length));
+        options.WriteString(kNameNumber, std::to_string(settings.Number));
+        options.WriteString(kNameChars, settings.Chars);
+        options.WriteBool(kNameReadable, settings.Readable);
+        options.SaveToFile(fileName);
+        return true;
+    } catch (...) {
+        return false;  // losing one run's settings must not stop the program from closing
+    }
+}
+
+}  // namespace kestrix

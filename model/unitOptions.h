@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrix {
+
+// Stored form of a setting value: printable ASCII and DEL only, so any value fits on one line.
+[[nodiscard]] std::string EncodeValue(std::string_view text);
+// Reads the plain form the program writes and the older quoted form ("%...%").
+[[nodiscard]] std::string DecodeValue(std::string_view stored);
+
+class TOptionsError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The lines of the settings file, name=value, with values stored escaped. Names are matched
+// without regard to letter case; of several lines with the same name the last one counts.
+class TOptionsList
+{
+public:
+    TOptionsList() = default;
+
+    // Replaces all lines with those of the file; throws TOptionsError when it cannot be read,
+    // leaving the lines as they were.
+    void LoadFromFile(const std::filesystem::path& fileName);
+    // Writes all lines, each ended by CR LF, through a temporary file in the same folder that
+    // then replaces the old one, so a failed save leaves the previous file whole. Throws
+    // TOptionsError.
+    void SaveToFile(const std::filesystem::path& fileName) const;
+
+    // A line ends at CR, LF or CR LF; a zero byte ends the text.
+    void SetText(std::string_view text);
+    [[nodiscard]] std::string GetText() const;
+
+    [[nodiscard]] int Count() const { return static_cast<int>(Lines.size()); }
+    [[nodiscard]] const std::string& GetLine(int index) const { return Lines.at(index); }
+    // Index of the last line with that name, or -1.
+    [[nodiscard]] int IndexOfName(std::string_view name) const;
+
+    // Empty when there is no such line.
+    [[nodiscard]] std::string ReadString(std::string_view name) const;
+    // Replaces the line with that name or appends one; an empty value removes the line.
+    // The name holds no "=", line break or zero byte.
+    void WriteString(std::string_view name, std::string_view value);
+    // True only for exactly "TRUE".
+    [[nodiscard]] bool ReadBool(std::string_view name) const;
+    void WriteBool(std::string_view name, bool flag);
+
+private:
+    std::vector<std::string> Lines;
+};
+
+// The four remembered settings of the generate page, starting at the page's built-in values.
+// Chars is single-byte text, the allowed-characters field's whole text.
+struct TGenerateOptions
+{
+    static constexpr std::int32_t kMinLength = 3;
+    static constexpr std::int32_t kMaxLength = 100;
+    static constexpr std::int32_t kMinNumber = 1;
+    static constexpr std::int32_t kMaxNumber = 1000;
+    static constexpr std::string_view kDefaultChars =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
+        "+/ `-=~!@#$%^&*()_{}[];:,.<>?\"|\\'\r\n";
+
+    std::int32_t Length = 8;
+    std::int32_t Number = 10;
+    std::string Chars{kDefaultChars};
+    bool Readable = false;
+};
+
+// "config.dat" in the folder of the running executable. Throws TOptionsError.
+[[nodiscard]] std::filesystem::path OptionsFileName();
+
+// Start-up: loads the file into options and applies what it holds to settings, Length and
+// Number limited to their ranges. The first failure ends the sequence; settings not yet
+// reached keep their values. Never throws; false when it ended early.
+bool LoadOptions(TOptionsList& options, const std::filesystem::path& fileName,
+                 TGenerateOptions& settings) noexcept;
+// Exit: writes the four settings into options and saves them. Never throws; false when the
+// file was not written.
+bool SaveOptions(TOptionsList& options, const std::filesystem::path& fileName,
+                 const TGenerateOptions& settings) noexcept;
+
+}  // namespace kestrix
