@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "model/unitNamedObject.h"
+
+namespace kestrix {
+
+inline constexpr std::int32_t kIssueSuggestion = 0;
+inline constexpr std::int32_t kIssueWarning = 1;
+inline constexpr std::int32_t kIssueVerdict = 2;
+inline constexpr std::int32_t kIssueStrength = 3;
+
+// One line of a check result.
+class TIssue : public TNamedObject
+{
+public:
+    std::int32_t Kind = kIssueSuggestion;
+    std::string Text;  // single-byte (Windows-1252) text shown to the user
+
+    void Clear() override;
+    // The own fields are copied only from a TIssue (or a class derived from it).
+    void Assign(const TNamedObject* source) override;
+};
+
+// Holds TIssue records only.
+class TIssueList : public TNamedObjectList
+{
+};
+
+// Nothing when text is empty or issues is null; a failure to make or add the record is dropped.
+void AddIssue(TIssueList* issues, std::int32_t kind, std::string_view text);
+
+}  // namespace kestrix

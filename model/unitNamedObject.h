@@ -1,0 +1,127 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrix {
+
+class TNamedObjectList;
+
+// Event codes a list sends to its subscribers; 0, 5, 6 and 8 are named but never sent.
+inline constexpr std::int32_t kEventNone = 0;
+inline constexpr std::int32_t kEventAdding = 1;
+inline constexpr std::int32_t kEventAdded = 2;
+inline constexpr std::int32_t kEventRemoving = 3;
+inline constexpr std::int32_t kEventRemoved = 4;
+inline constexpr std::int32_t kEventChanging = 5;
+inline constexpr std::int32_t kEventChanged = 6;
+inline constexpr std::int32_t kEventClear = 7;
+inline constexpr std::int32_t kEventRefresh = 8;
+inline constexpr std::int32_t kEventBeginUpdate = 9;
+inline constexpr std::int32_t kEventEndUpdate = 10;
+inline constexpr std::int32_t kEventBeginLoad = 11;
+inline constexpr std::int32_t kEventEndLoad = 12;
+inline constexpr std::int32_t kEventBeginSave = 13;
+inline constexpr std::int32_t kEventEndSave = 14;
+
+// Answers of a subscriber; any other value counts as kAnswerGoOn.
+inline constexpr std::uint8_t kAnswerGoOn = 0;
+inline constexpr std::uint8_t kAnswerHandled = 1;  // no later subscriber is asked
+inline constexpr std::uint8_t kAnswerReject = 2;   // the record leaves the list at once
+
+// The base record. Records are identities held by one list at a time; Assign copies fields.
+class TNamedObject
+{
+public:
+    TNamedObject() = default;
+    virtual ~TNamedObject() = default;
+    TNamedObject(const TNamedObject&) = delete;
+    TNamedObject& operator=(const TNamedObject&) = delete;
+
+    TNamedObjectList* Owner = nullptr;  // the list holding the record; not owning
+    std::int32_t ID = -1;
+    std::string Name;        // single-byte (Windows-1252) text
+    std::uintptr_t Tag = 0;  // the view's row handle; never stored
+
+    // Resets the fields to their defaults; Owner is kept.
+    virtual void Clear();
+    // Copies Owner, ID, Name and Tag (derived classes add their own fields); null: nothing.
+    virtual void Assign(const TNamedObject* source);
+};
+
+// Answer byte of a subscriber: 0 go on, 1 handled, 2 reject.
+using TNotifyCallback = std::function<std::uint8_t(TNamedObject* record, std::int32_t code)>;
+
+struct TSubscriber
+{
+    TNotifyCallback Callback;
+    const void* Target = nullptr;  // identifies the subscription; not owned
+};
+
+// An ordered list that owns its records and tells its subscribers of every change, on the
+// thread that makes the change. Takes no locks: one thread at a time.
+//
+// Rejected records: a subscriber that answers kAnswerReject to a notice about a record in the
+// list takes the record out of the list. It is not freed: the list parks it apart from its
+// items, and whoever wants it takes it with TakeRejected, which hands over ownership.
+//  - "Adding" rejected: the record never enters; Add returns false, the caller keeps it.
+//  - "Added" rejected: Add takes it back from the park; Add returns false, the caller keeps it
+//    with Owner null (unless a subscriber already took it, then the caller's pointer is empty).
+//  - "Removed" rejected in Delete: the record stays parked with Owner still naming the list; the
+//    rejecting subscriber takes it with TakeRejected during its callback (or later).
+// Parked records nobody takes are freed with the list, so none is leaked or freed twice.
+class TNamedObjectList
+{
+public:
+    TNamedObjectList() = default;
+    virtual ~TNamedObjectList();
+    TNamedObjectList(const TNamedObjectList&) = delete;
+    TNamedObjectList& operator=(const TNamedObjectList&) = delete;
+
+    [[nodiscard]] int Count() const;
+    // nullptr out of range.
+    [[nodiscard]] virtual TNamedObject* GetItem(int index) const;
+    // First record in list order with this ID, or nullptr.
+    [[nodiscard]] virtual TNamedObject* FindByID(std::int32_t id) const;
+    // First record whose Name matches byte for byte, or nullptr.
+    [[nodiscard]] virtual TNamedObject* FindByName(std::string_view name) const;
+    // "None" ... "Refresh" for codes 0 to 8, "Unknown" for every other code.
+    [[nodiscard]] virtual std::string_view EventName(std::int32_t code) const;
+
+    // true: the list owns the record now (record is left empty);
+    // false: a subscriber rejected it and it is still the caller's (record unchanged).
+    // A failure to append (out of memory) propagates with the record still the caller's.
+    bool Add(std::unique_ptr<TNamedObject>& record);
+    // Out of range: nothing. Sends "Removing" and "Removed"; frees the record unless rejected.
+    void Delete(int index);
+    // Frees every record without per-record notices, then sends "Clear" (also when empty).
+    void Clear();
+    // Only the outermost bracket is notified; EndUpdate without a bracket does nothing.
+    void BeginUpdate();
+    void EndUpdate();
+    [[nodiscard]] std::int32_t GetUpdateCount() const { return UpdateCount; }
+    // Asks every subscriber in order; failures of a callback are dropped. Returns the answer.
+    std::uint8_t Notify(TNamedObject* record, std::int32_t code);
+    // One subscription per target; a null target or empty callback is ignored.
+    void Subscribe(const void* target, TNotifyCallback callback);
+    void ClearSubscribers();
+
+    // Hands over a record a subscriber rejected out of the list; nullptr if it is not parked.
+    [[nodiscard]] std::unique_ptr<TNamedObject> TakeRejected(const TNamedObject* record);
+
+private:
+    // Moves the record out of Items into the park; false when it is not in Items.
+    bool Reject(const TNamedObject* record);
+    std::unique_ptr<TNamedObject> Detach(const TNamedObject* record);
+
+    std::vector<std::unique_ptr<TNamedObject>> Items;
+    std::vector<TSubscriber> Subscribers;
+    std::vector<std::unique_ptr<TNamedObject>> Rejected;
+    std::int32_t UpdateCount = 0;
+};
+
+}  // namespace kestrix

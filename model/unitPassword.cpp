@@ -1,0 +1,46 @@
+#include "model/unitPassword.h"
+
+#include <exception>
+#include <memory>
+
+namespace kestrix {
+
+void TPassword::Clear()
+{
+    TNamedObject::Clear();
+    Password.clear();
+    Bits = 0;
+    Quality = 0;
+    Reserved = 0;
+}
+
+void TPassword::Assign(const TNamedObject* source)
+{
+    TNamedObject::Assign(source);
+    if (const auto* password = dynamic_cast<const TPassword*>(source)) {
+        Password = password->Password;
+        Bits = password->Bits;
+        Quality = password->Quality;
+        Reserved = password->Reserved;
+    }
+}
+
+void AddPassword(TPasswordList* passwords, std::string_view password, std::int32_t bits,
+                 std::int32_t quality)
+{
+    if (passwords == nullptr) {
+        return;
+    }
+    try {
+        auto record = std::make_unique<TPassword>();
+        record->Password = password;
+        record->Bits = bits;
+        record->Quality = quality;
+        std::unique_ptr<TNamedObject> item = std::move(record);
+        passwords->Add(item);  // a rejected record is freed by item
+    } catch (const std::exception&) {
+        // A lost row must not stop the batch that delivered it.
+    }
+}
+
+}  // namespace kestrix

@@ -1,0 +1,447 @@
+#include <memory>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "model/unitNamedObject.h"
+
+namespace kestrix {
+namespace {
+
+// Counts its own destruction, so that tests can tell "freed" from "left alone".
+class TCountedRecord : public TNamedObject
+{
+public:
+    explicit TCountedRecord(int& freed, std::int32_t id = -1) : Freed(freed) { ID = id; }
+    ~TCountedRecord() override { ++Freed; }
+
+private:
+    int& Freed;
+};
+
+struct TEvent
+{
+    TNamedObject* Record;
+    std::int32_t Code;
+    bool operator==(const TEvent&) const = default;
+};
+
+// A subscriber that logs every notice and answers through a replaceable rule.
+struct TRecorder
+{
+    std::vector<TEvent> Events;
+    std::function<std::uint8_t(TNamedObject*, std::int32_t)> Answer;
+
+    void SubscribeTo(TNamedObjectList& list)
+    {
+        list.Subscribe(this, [this](TNamedObject* record, std::int32_t code) {
+            Events.push_back({record, code});
+            return Answer ? Answer(record, code) : kAnswerGoOn;
+        });
+    }
+};
+
+std::unique_ptr<TNamedObject> MakeRecord(int& freed, std::int32_t id = -1)
+{
+    return std::make_unique<TCountedRecord>(freed, id);
+}
+
+// Adds records with the IDs given and returns their addresses.
+std::vector<TNamedObject*> Fill(TNamedObjectList& list, int& freed, std::vector<std::int32_t> ids)
+{
+    std::vector<TNamedObject*> records;
+    for (const std::int32_t id : ids) {
+        std::unique_ptr<TNamedObject> record = MakeRecord(freed, id);
+        records.push_back(record.get());
+        EXPECT_TRUE(list.Add(record));
+    }
+    return records;
+}
+
+TEST(TNamedObject, NewRecordHasDefaultsAndClearKeepsOwner)
+{
+    TNamedObjectList list;
+    TNamedObject record;
+    EXPECT_EQ(record.Owner, nullptr);
+    EXPECT_EQ(record.ID, -1);
+    EXPECT_EQ(record.Name, "");
+    EXPECT_EQ(record.Tag, 0u);
+
+    record.Owner = &list;
+    record.ID = 5;
+    record.Name = "n";
+    record.Tag = 9;
+    record.Clear();
+    EXPECT_EQ(record.Owner, &list);
+    EXPECT_EQ(record.ID, -1);
+    EXPECT_EQ(record.Name, "");
+    EXPECT_EQ(record.Tag, 0u);
+}
+
+TEST(TNamedObject, AssignCopiesOwnerTooAndIgnoresNull)
+{
+    int freed = 0;
+    TNamedObjectList list;
+    const auto records = Fill(list, freed, {7});
+    records[0]->Name = "name";
+    records[0]->Tag = 3;
+
+    TNamedObject copy;
+    copy.Assign(nullptr);
+    EXPECT_EQ(copy.ID, -1);
+    copy.Assign(records[0]);
+    EXPECT_EQ(copy.Owner, &list);  // names the list although the list does not hold it
+    EXPECT_EQ(copy.ID, 7);
+    EXPECT_EQ(copy.Name, "name");
+    EXPECT_EQ(copy.Tag, 3u);
+    EXPECT_EQ(list.Count(), 1);
+}
+
+TEST(TNamedObjectList, OutOfRangeIndexAnswersNoneAndDeletesNothing)
+{
+    int freed = 0;
+    TRecorder recorder;
+    TNamedObjectList list;
+    Fill(list, freed, {1, 2});
+    recorder.SubscribeTo(list);
+
+    for (const int index : {-1, 2}) {
+        EXPECT_EQ(list.GetItem(index), nullptr) << index;
+        list.Delete(index);
+    }
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_TRUE(recorder.Events.empty());
+    EXPECT_EQ(freed, 0);
+}
+
+TEST(TNamedObjectList, AddAndDeleteNotifyAndFree)
+{
+    TRecorder recorder;
+    int freed = 0;
+    TNamedObjectList list;
+    recorder.SubscribeTo(list);
+    std::unique_ptr<TNamedObject> record = MakeRecord(freed);
+    TNamedObject* const raw = record.get();
+
+    EXPECT_TRUE(list.Add(record));
+    EXPECT_EQ(record, nullptr);
+    EXPECT_EQ(raw->Owner, &list);
+    EXPECT_EQ(list.GetItem(0), raw);
+
+    list.Delete(0);
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(freed, 1);
+    const std::vector<TEvent> expected = {
+        {raw, kEventAdding}, {raw, kEventAdded}, {raw, kEventRemoving}, {raw, kEventRemoved}};
+    EXPECT_EQ(recorder.Events, expected);
+}
+
+TEST(TNamedObjectList, ClearFreesAllAndSendsOneNoticeEvenWhenEmpty)
+{
+    int freed = 0;
+    TRecorder recorder;
+    TNamedObjectList list;
+    Fill(list, freed, {1, 2, 3});
+    recorder.SubscribeTo(list);
+
+    list.Clear();
+    EXPECT_EQ(freed, 3);
+    list.Clear();
+    const std::vector<TEvent> expected = {{nullptr, kEventClear}, {nullptr, kEventClear}};
+    EXPECT_EQ(recorder.Events, expected);
+}
+
+TEST(TNamedObjectList, DestructionSendsClearWhileSubscribed)
+{
+    TRecorder recorder;
+    int freed = 0;
+    {
+        TNamedObjectList list;
+        Fill(list, freed, {1, 2});
+        recorder.SubscribeTo(list);
+    }
+    EXPECT_EQ(freed, 2);
+    const std::vector<TEvent> expected = {{nullptr, kEventClear}};
+    EXPECT_EQ(recorder.Events, expected);
+}
+
+TEST(TNamedObjectList, UpdateBracketNotifiesOutermostTransitionsOnly)
+{
+    TRecorder recorder;
+    TNamedObjectList list;
+    recorder.SubscribeTo(list);
+
+    list.EndUpdate();  // no bracket open: stays at 0, sends nothing
+    EXPECT_EQ(list.GetUpdateCount(), 0);
+    EXPECT_TRUE(recorder.Events.empty());
+
+    list.BeginUpdate();
+    list.BeginUpdate();
+    EXPECT_EQ(list.GetUpdateCount(), 2);
+    list.EndUpdate();
+    list.EndUpdate();
+    list.EndUpdate();
+    EXPECT_EQ(list.GetUpdateCount(), 0);
+    const std::vector<TEvent> expected = {{nullptr, kEventBeginUpdate}, {nullptr, kEventEndUpdate}};
+    EXPECT_EQ(recorder.Events, expected);
+}
+
+TEST(TNamedObjectList, SubscribeKeepsFirstCallbackPerTarget)
+{
+    int first = 0;
+    int second = 0;
+    TNamedObjectList list;
+    const int target = 0;
+    list.Subscribe(&target, [&first](TNamedObject*, std::int32_t) {
+        ++first;
+        return kAnswerGoOn;
+    });
+    list.Subscribe(&target, [&second](TNamedObject*, std::int32_t) {
+        ++second;
+        return kAnswerGoOn;
+    });
+    list.Subscribe(nullptr, [&second](TNamedObject*, std::int32_t) {
+        ++second;
+        return kAnswerGoOn;
+    });
+    list.Subscribe(&second, nullptr);
+
+    list.Clear();
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 0);
+
+    list.ClearSubscribers();
+    list.Clear();
+    EXPECT_EQ(first, 1);
+}
+
+TEST(TNamedObjectList, NotifyAnswersFollowTheSubscribers)
+{
+    const struct
+    {
+        std::vector<int> answers;  // per subscriber; -1 throws
+        std::uint8_t expected;
+        int asked;
+    } cases[] = {
+        {{}, kAnswerGoOn, 0},
+        {{0, 0}, kAnswerGoOn, 2},
+        {{1, 2}, kAnswerHandled, 1},  // handled: later subscribers are not asked
+        {{2, 0}, kAnswerGoOn, 2},     // the last answer counts
+        {{0, 2}, kAnswerReject, 2},
+        {{7, 0}, kAnswerGoOn, 2},  // unknown answers count as 0
+        {{0, 9}, kAnswerGoOn, 2},
+        {{2, -1}, kAnswerReject, 2},  // a failure keeps the previous answer
+        {{-1, 0}, kAnswerGoOn, 2},    // and does not stop the others
+    };
+    for (const auto& c : cases) {
+        std::vector<int> targets(c.answers.size());
+        int asked = 0;
+        TNamedObjectList list;
+        for (std::size_t i = 0; i < c.answers.size(); ++i) {
+            const int answer = c.answers[i];
+            list.Subscribe(&targets[i], [answer, &asked](TNamedObject*, std::int32_t) {
+                ++asked;
+                if (answer < 0) {
+                    throw std::runtime_error("subscriber failed");
+                }
+                return static_cast<std::uint8_t>(answer);
+            });
+        }
+        EXPECT_EQ(list.Notify(nullptr, kEventAdded), c.expected) << c.answers.size();
+        EXPECT_EQ(asked, c.asked);
+    }
+}
+
+TEST(TNamedObjectList, FailingOrHandlingSubscriberLeavesRecordAdded)
+{
+    for (const bool throws : {true, false}) {
+        int first = 0;
+        int second = 0;
+        int freed = 0;
+        TNamedObjectList list;
+        list.Subscribe(&first, [&first, throws](TNamedObject*, std::int32_t code) {
+            ++first;
+            if (code == kEventAdded && throws) {
+                throw 42;  // not even a std::exception
+            }
+            return code == kEventAdded ? kAnswerHandled : kAnswerGoOn;
+        });
+        list.Subscribe(&second, [&second](TNamedObject*, std::int32_t) {
+            ++second;
+            return kAnswerGoOn;
+        });
+        std::unique_ptr<TNamedObject> record = MakeRecord(freed);
+        EXPECT_TRUE(list.Add(record));
+        EXPECT_EQ(list.Count(), 1);
+        EXPECT_EQ(first, 2);
+        EXPECT_EQ(second, throws ? 2 : 1);  // "handled" keeps later subscribers uninformed
+    }
+}
+
+TEST(TNamedObjectList, RejectedAddingLeavesListUnchanged)
+{
+    int freed = 0;
+    TRecorder recorder;
+    TNamedObjectList list;
+    Fill(list, freed, {1});
+    recorder.Answer = [](TNamedObject*, std::int32_t code) {
+        return code == kEventAdding ? kAnswerReject : kAnswerGoOn;
+    };
+    recorder.SubscribeTo(list);
+    std::unique_ptr<TNamedObject> record = MakeRecord(freed, 2);
+    TNamedObject* const raw = record.get();
+
+    EXPECT_FALSE(list.Add(record));
+    EXPECT_EQ(record.get(), raw);
+    EXPECT_EQ(raw->Owner, nullptr);
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(freed, 0);
+    const std::vector<TEvent> expected = {{raw, kEventAdding}};
+    EXPECT_EQ(recorder.Events, expected);
+}
+
+TEST(TNamedObjectList, RejectedAddedHandsRecordBackToCaller)
+{
+    // A reject followed by "handled" from a later subscriber must hand the record back too.
+    for (const bool laterHandles : {false, true}) {
+        int freed = 0;
+        TRecorder rejecter;
+        TRecorder later;
+        TNamedObjectList list;
+        const auto others = Fill(list, freed, {1, 2});
+        rejecter.Answer = [](TNamedObject*, std::int32_t code) {
+            return code == kEventAdded ? kAnswerReject : kAnswerGoOn;
+        };
+        rejecter.SubscribeTo(list);
+        later.Answer = [laterHandles](TNamedObject*, std::int32_t) {
+            return laterHandles ? kAnswerHandled : kAnswerGoOn;
+        };
+        later.SubscribeTo(list);
+        std::unique_ptr<TNamedObject> record = MakeRecord(freed, 3);
+        TNamedObject* const raw = record.get();
+
+        EXPECT_FALSE(list.Add(record));
+        EXPECT_EQ(record.get(), raw);
+        EXPECT_EQ(raw->Owner, nullptr);
+        ASSERT_EQ(list.Count(), 2);
+        EXPECT_EQ(list.GetItem(0), others[0]);
+        EXPECT_EQ(list.GetItem(1), others[1]);
+        EXPECT_EQ(list.TakeRejected(raw), nullptr);  // nothing left parked
+        EXPECT_EQ(freed, 0);
+    }
+}
+
+TEST(TNamedObjectList, RejectedRemovingTakesOutExactlyThatRecord)
+{
+    int freed = 0;
+    TRecorder recorder;
+    TNamedObjectList list;
+    const auto records = Fill(list, freed, {1, 2, 3});
+    recorder.Answer = [](TNamedObject*, std::int32_t code) {
+        return code == kEventRemoving ? kAnswerReject : kAnswerGoOn;
+    };
+    recorder.SubscribeTo(list);
+
+    list.Delete(1);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.GetItem(0), records[0]);
+    EXPECT_EQ(list.GetItem(1), records[2]);
+    EXPECT_EQ(freed, 1);  // "Removed" was not rejected, so it is freed
+    const std::vector<TEvent> expected = {{records[1], kEventRemoving},
+                                          {records[1], kEventRemoved}};
+    EXPECT_EQ(recorder.Events, expected);
+}
+
+TEST(TNamedObjectList, RejectedRemovedIsHandedToTheSubscriber)
+{
+    int freed = 0;
+    std::unique_ptr<TNamedObject> kept;
+    TNamedObjectList list;
+    const auto records = Fill(list, freed, {1, 2, 3});
+    list.Subscribe(&kept, [&kept, &list](TNamedObject* record, std::int32_t code) {
+        if (code != kEventRemoved) {
+            return kAnswerGoOn;
+        }
+        kept = list.TakeRejected(record);
+        return kAnswerReject;
+    });
+
+    list.Delete(0);
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(freed, 0);
+    ASSERT_EQ(kept.get(), records[0]);
+    EXPECT_EQ(kept->Owner, &list);
+    kept.reset();
+    EXPECT_EQ(freed, 1);
+}
+
+TEST(TNamedObjectList, UnclaimedRejectedRecordStaysParkedUntilTheListGoes)
+{
+    int freed = 0;
+    TNamedObject* parked = nullptr;
+    {
+        TNamedObjectList list;
+        parked = Fill(list, freed, {1, 2})[1];
+        const int target = 0;
+        list.Subscribe(&target, [](TNamedObject*, std::int32_t code) {
+            return code == kEventRemoved ? kAnswerReject : kAnswerGoOn;
+        });
+        list.Delete(1);
+        list.Clear();
+        EXPECT_EQ(freed, 1);              // only the record still in the list
+        EXPECT_EQ(parked->Owner, &list);  // not freed: still readable
+        list.Delete(0);                   // nothing left to delete
+    }
+    EXPECT_EQ(freed, 2);
+}
+
+TEST(TNamedObjectList, SubscriberMayClearSubscriptionsWhileNotified)
+{
+    int later = 0;
+    TNamedObjectList list;
+    list.Subscribe(&list, [&list](TNamedObject*, std::int32_t) {
+        list.ClearSubscribers();
+        return kAnswerGoOn;
+    });
+    list.Subscribe(&later, [&later](TNamedObject*, std::int32_t) {
+        ++later;
+        return kAnswerGoOn;
+    });
+    EXPECT_EQ(list.Notify(nullptr, kEventClear), kAnswerGoOn);
+    EXPECT_EQ(later, 0);
+}
+
+TEST(TNamedObjectList, FindsFirstMatchByIdAndExactName)
+{
+    int freed = 0;
+    TNamedObjectList list;
+    const auto records = Fill(list, freed, {4, 4, 5});
+    records[1]->Name = "Alpha";
+    records[2]->Name = "alpha";
+
+    EXPECT_EQ(list.FindByID(4), records[0]);
+    EXPECT_EQ(list.FindByID(6), nullptr);
+    EXPECT_EQ(list.FindByName("alpha"), records[2]);
+    EXPECT_EQ(list.FindByName("Alpha"), records[1]);
+    EXPECT_EQ(list.FindByName("ALPHA"), nullptr);
+}
+
+TEST(TNamedObjectList, EventNames)
+{
+    const TNamedObjectList list;
+    const struct
+    {
+        std::int32_t code;
+        const char* name;
+    } cases[] = {{0, "None"},    {1, "Adding"},   {2, "Added"},    {3, "Removing"},
+                 {4, "Removed"}, {5, "Changing"}, {6, "Changed"},  {7, "Clear"},
+                 {8, "Refresh"}, {9, "Unknown"},  {14, "Unknown"}, {-1, "Unknown"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(list.EventName(c.code), c.name) << c.code;
+    }
+}
+
+}  // namespace
+}  // namespace kestrix
