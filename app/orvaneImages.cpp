@@ -1,0 +1,73 @@
+#include "app/orvaneImages.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "app/unitImageLists.h"
+
+namespace kestrix {
+
+TorvaneImage::TorvaneImage(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_NoSystemBackground);
+    resize(16, 16);
+}
+
+void TorvaneImage::SetBackgroundColor(TColor color)
+{
+    FBackgroundColor = color;
+    update();
+}
+
+void TorvaneImage::SetAnimationEnabled(bool enabled)
+{
+    FAnimationEnabled = enabled;
+    SetImageIndex(enabled ? AnimaitonFirstFrame : -1);
+}
+
+void TorvaneImage::SetImages(const TImageList* images)
+{
+    FImages = images;
+    if (images != nullptr) {
+        resize(images->Width(), images->Height());
+    }
+    update();
+}
+
+void TorvaneImage::SetImageIndex(int index)
+{
+    FImageIndex = index;
+    update();
+}
+
+void TorvaneImage::paintEvent(QPaintEvent* /*event*/)
+{
+    QPainter painter(this);
+    if (FBackgroundColor != kColorNone) {
+        painter.fillRect(QRect(0, 0, width() - 1, height() - 1), ToQColor(FBackgroundColor));
+    }
+    if (FImages != nullptr && FImageIndex >= 0 && FImageIndex < FImages->Count()) {
+        FImages->Draw(painter, QPoint(0, 0), FImageIndex);
+    }
+}
+
+void TorvaneImage::mousePressEvent(QMouseEvent* event)
+{
+    emit MouseDown(event->button(), event->position().toPoint());
+}
+
+void TorvaneImage::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool inside = rect().contains(event->position().toPoint());
+    emit MouseUp(event->button(), event->position().toPoint());
+    if (inside && event->button() == Qt::LeftButton) {
+        emit Clicked();
+    }
+}
+
+void TorvaneImage::mouseDoubleClickEvent(QMouseEvent* /*event*/)
+{
+    emit DoubleClicked();
+}
+
+}  // namespace kestrix

@@ -1,0 +1,124 @@
+#include "app/unitImageLists.h"
+
+#include <QPainter>
+#include <QPoint>
+
+namespace kestrix {
+
+namespace {
+
+// Each picture is embedded as :/icons/<file>.png; the file differs from the name only where
+// two pictures share a name.
+struct TPictureFile
+{
+    const char* Name;
+    const char* File;
+};
+
+[[nodiscard]] TImageList LoadList(int size, std::initializer_list<TPictureFile> pictures)
+{
+    TImageList list(size, size);
+    for (const TPictureFile& picture : pictures) {
+        list.Add(QString::fromLatin1(picture.Name),
+                 QPixmap(QStringLiteral(":/icons/%1.png").arg(QLatin1String(picture.File))));
+    }
+    return list;
+}
+
+}  // namespace
+
+void TImageList::Add(const QString& name, const QPixmap& picture)
+{
+    Pictures.push_back({name, picture});
+}
+
+QPixmap TImageList::Picture(int index) const
+{
+    if (index < 0 || index >= Count()) {
+        return {};
+    }
+    return Pictures[static_cast<std::size_t>(index)].Picture;
+}
+
+QString TImageList::Name(int index) const
+{
+    if (index < 0 || index >= Count()) {
+        return {};
+    }
+    return Pictures[static_cast<std::size_t>(index)].Name;
+}
+
+int TImageList::IndexOf(const QString& name) const
+{
+    for (int index = 0; index < Count(); ++index) {
+        if (Pictures[static_cast<std::size_t>(index)].Name == name) {
+            return index;
+        }
+    }
+    return -1;
+}
+
+QIcon TImageList::Icon(int index) const
+{
+    const QPixmap picture = Picture(index);
+    return picture.isNull() ? QIcon() : QIcon(picture);
+}
+
+void TImageList::Draw(QPainter& painter, const QPoint& topLeft, int index, bool enabled) const
+{
+    const QPixmap picture = Picture(index);
+    if (picture.isNull()) {
+        return;
+    }
+    if (enabled) {
+        painter.drawPixmap(topLeft, picture);
+    } else {
+        painter.drawPixmap(topLeft, QIcon(picture).pixmap(picture.size(), QIcon::Disabled));
+    }
+}
+
+const TImageList& ilMain()
+{
+    static const TImageList list = LoadList(24, {{"door_24", "door_24"},
+                                                 {"back_24", "back_24"},
+                                                 {"cut_24", "cut_24"},
+                                                 {"copy_24", "copy_24"},
+                                                 {"paste_24", "paste_24"},
+                                                 {"del_24", "del_24"},
+                                                 {"doc_ok_24", "doc_ok_24"},
+                                                 {"book_24", "book_24"},
+                                                 {"contact_24", "contact_24"},
+                                                 {"web_download_24", "web_download_24"},
+                                                 {"help_24", "help_24"},
+                                                 {"diskette_24", "diskette_24"},
+                                                 {"check_24", "check_24"}});
+    return list;
+}
+
+const TImageList& ilSmall()
+{
+    static const TImageList list = LoadList(16, {{"info_16", "info_16"},
+                                                 {"warning_16", "warning_16"},
+                                                 {"error_16", "error_16"},
+                                                 {"support_16", "support_16"},
+                                                 {"del_16", "del_16"},
+                                                 {"check_16", "check_16"},
+                                                 {"config_16", "config_16"},
+                                                 {"play_16", "play_16"},
+                                                 {"stop_16", "stop_16"},
+                                                 {"lock_16", "lock_16"},
+                                                 {"chat_16", "chat_16"},
+                                                 {"web_16", "web_16"},
+                                                 {"add_16", "add_16"},
+                                                 {"add_16", "add_16_include"},
+                                                 {"remove_16", "remove_16"}});
+    return list;
+}
+
+const TImageList& ilBig()
+{
+    static const TImageList list = LoadList(48, {{"passgen_48", "passgen_48"}});
+    return list;
+}
+
+}  // namespace kestrix
