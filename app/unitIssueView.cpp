@@ -1,0 +1,66 @@
+#include "app/unitIssueView.h"
+
+#include <QHeaderView>
+
+#include "app/unitImageLists.h"
+#include "model/unitIssue.h"
+#include "support/unitTextConversion.h"
+
+namespace kestrix {
+
+namespace {
+
+constexpr int kColumnWidth = 593;
+constexpr int kIconSize = 16;
+
+}  // namespace
+
+TIssueModel::TIssueModel(const TImageList* images, QObject* parent)
+    : TRecordModel(kRowMarkerIssue, 1, parent), Images(images)
+{
+}
+
+int TIssueModel::ImageIndexOf(std::int32_t kind)
+{
+    switch (kind) {
+        case kIssueSuggestion:
+            return kSmallInfo;
+        case kIssueWarning:
+            return kSmallWarning;
+        case kIssueVerdict:
+            return kSmallChat;
+        case kIssueStrength:
+            return kSmallLock;
+        default:
+            return -1;
+    }
+}
+
+QVariant TIssueModel::CellData(const TViewRow& row, int column, int role) const
+{
+    const auto* issue = dynamic_cast<const TIssue*>(row.Record);
+    if (issue == nullptr || column != 0) {
+        return {};
+    }
+    if (role == Qt::DisplayRole) {
+        return QString::fromStdString(Cp1252ToUtf8(issue->Text));
+    }
+    if (role == Qt::DecorationRole && Images != nullptr) {
+        const QPixmap picture = Images->Picture(ImageIndexOf(issue->Kind));
+        if (!picture.isNull()) {
+            return picture;
+        }
+    }
+    return {};
+}
+
+TIssueView::TIssueView(const TImageList* images, QWidget* parent)
+    : TRecordView(new TIssueModel(images), parent)
+{
+    setObjectName(QStringLiteral("vtIssues"));
+    setHeaderHidden(true);
+    setIconSize(QSize(kIconSize, kIconSize));
+    header()->resizeSection(0, kColumnWidth);
+}
+
+}  // namespace kestrix
