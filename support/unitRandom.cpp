@@ -1,0 +1,87 @@
+#include "support/unitRandom.h"
+
+#include <sys/random.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <random>
+#include <stdexcept>
+
+#include "support/unitCounter.h"
+
+namespace kestrix {
+namespace {
+
+constexpr std::size_t kBlockSize = 4096;
+
+struct TGeneralRandom
+{
+    std::mutex Mutex;
+    std::mt19937 Generator{static_cast<std::uint32_t>(ReadHighResolutionCounter())};
+};
+
+TGeneralRandom& GeneralRandomState()
+{
+    static TGeneralRandom state;
+    return state;
+}
+
+}  // namespace
+
+void SeedGeneralRandom(std::uint32_t seed)
+{
+    TGeneralRandom& state = GeneralRandomState();
+    const std::lock_guard<std::mutex> guard(state.Mutex);
+    state.Generator.seed(seed);
+}
+
+std::uint32_t GeneralRandom(std::uint32_t range)
+{
+    if (range == 0) {
+        return 0;
+    }
+    TGeneralRandom& state = GeneralRandomState();
+    const std::lock_guard<std::mutex> guard(state.Mutex);
+    return std::uniform_int_distribution<std::uint32_t>(0, range - 1)(state.Generator);
+}
+
+std::size_t TSystemRandomSource::GetBytes(std::span<std::uint8_t> target)
+{
+    const std::lock_guard<std::mutex> guard(Mutex);
+    std::size_t written = 0;
+    while (written < target.size()) {
+        if (Used == Block.size()) {
+            Block.resize(kBlockSize);
+            std::size_t filled = 0;
+            while (filled < Block.size()) {
+                const ssize_t got = getrandom(Block.data() + filled, Block.size() - filled, 0);
+                if (got < 0) {
+                    if (errno == EINTR) {
+                        continue;
+                    }
+                    Block.clear();
+                    Used = 0;
+                    throw std::runtime_error("Reading the system's random source failed");
+                }
+                filled += static_cast<std::size_t>(got);
+            }
+            Used = 0;
+        }
+        const std::size_t count = std::min(target.size() - written, Block.size() - Used);
+        std::copy_n(Block.begin() + static_cast<std::ptrdiff_t>(Used), count,
+                    target.begin() + static_cast<std::ptrdiff_t>(written));
+        // Bytes handed out are wiped from the block so they exist in one place only.
+        std::fill_n(Block.begin() + static_cast<std::ptrdiff_t>(Used), count, 0);
+        Used += count;
+        written += count;
+    }
+    return written;
+}
+
+TSystemRandomSource& SystemRandomSource()
+{
+    static TSystemRandomSource source;
+    return source;
+}
+
+}  // namespace kestrix
