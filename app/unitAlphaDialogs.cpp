@@ -1,0 +1,197 @@
+#include "app/unitAlphaDialogs.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <QEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+#include "app/unitFonts.h"
+
+namespace kestrix {
+
+namespace {
+
+constexpr int kMinimumWidth = 200;
+constexpr int kMinimumHeight = 126;
+constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 25;
+constexpr int kButtonSpacing = 15;
+constexpr int kButtonBottomMargin = 6;
+
+TAlphaDialog* ShownDialog = nullptr;
+
+[[nodiscard]] QLabel* MakePicture(QWidget* parent, const char* resource)
+{
+    auto* picture = new QLabel(parent);
+    picture->setGeometry(4, 4, 48, 48);
+    picture->setPixmap(QPixmap(QString::fromLatin1(resource)));
+    picture->setAttribute(Qt::WA_TranslucentBackground);
+    return picture;
+}
+
+[[nodiscard]] QRect ScreenArea(const QWidget& widget)
+{
+    const QScreen* screen = widget.screen();
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    return screen != nullptr ? screen->geometry() : QRect(0, 0, 1024, 768);
+}
+
+}  // namespace
+
+TAlphaDialog::TAlphaDialog(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint)
+{
+    setWindowTitle(QStringLiteral("Confirm"));
+    setFont(TahomaFont(13));
+    resize(204, 99);
+    pnlCaption = new QFrame(this);
+    pnlCaption->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pnlCaption->setGeometry(4, 4, 196, 58);
+    imConfirm = MakePicture(pnlCaption, ":/icons/confirm_48.png");
+    imInfo = MakePicture(pnlCaption, ":/icons/info_48.png");
+    imWarning = MakePicture(pnlCaption, ":/icons/warning_48.png");
+    imError = MakePicture(pnlCaption, ":/icons/error_48.png");
+    lCaption = new QLabel(pnlCaption);
+    lCaption->move(64, 6);
+    lCaption->setWordWrap(false);
+    lCaption->setTextFormat(Qt::PlainText);
+    lCaption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+void TAlphaDialog::LayOut(const QString& title, const QString& message, const QString& buttons,
+                          int iconKind)
+{
+    setWindowTitle(title);
+
+    QPalette colors = lCaption->palette();
+    colors.setColor(QPalette::WindowText, Qt::black);
+    lCaption->setPalette(colors);
+    const QFontMetrics metrics(lCaption->font());
+    const QStringList lines = message.split(QLatin1Char('\n'));
+    int labelWidth = 0;
+    for (const QString& line : lines) {
+        labelWidth = std::max(labelWidth, metrics.horizontalAdvance(line));
+    }
+    int labelHeight = static_cast<int>(lines.size()) * metrics.height();
+    lCaption->setText(message);
+
+    for (QLabel* picture : {imConfirm, imInfo, imWarning, imError}) {
+        picture->hide();
+    }
+    switch (iconKind) {
+        case kDialogWarning:
+            imWarning->show();
+            break;
+        case kDialogError:
+            imError->show();
+            break;
+        case kDialogConfirm:
+            imConfirm->show();
+            break;
+        default:
+            imInfo->show();
+            break;
+    }
+
+    const QRect screen = ScreenArea(*this);
+    int width = std::max(labelWidth + 90, kMinimumWidth);
+    if (width >= screen.width() - 50) {
+        labelWidth = screen.width() - 140;
+        width = labelWidth + 90;
+    }
+    int height = std::max(labelHeight + 80, kMinimumHeight);
+    if (height >= screen.height() - 50) {
+        labelHeight = screen.height() - 130;
+        height = labelHeight + 80;
+    }
+    lCaption->resize(labelWidth, labelHeight);
+
+    const QStringList captions =
+        buttons.isEmpty() ? QStringList() : buttons.split(QLatin1Char('|'));
+    const int count = static_cast<int>(captions.size());
+    const QFontMetrics buttonMetrics(font());
+    int buttonWidth = kButtonWidth;
+    for (const QString& caption : captions) {
+        buttonWidth = std::max(buttonWidth, buttonMetrics.horizontalAdvance(caption) + 30);
+    }
+    const int rowWidth = count * buttonWidth + kButtonSpacing * std::max(count - 1, 0);
+    width = std::max(width, rowWidth + 16);
+    const int firstLeft = (width - 6 - rowWidth) / 2;
+
+    // The platform's frame lies outside these figures; they are the dialog's own area.
+    setFixedSize(width, height);
+    pnlCaption->setGeometry(4, 4, width - 8, height - 41);
+    move(screen.x() + (screen.width() - width) / 2, screen.y() + (screen.height() - height) / 2);
+
+    for (QPushButton* button : FButtons) {
+        button->deleteLater();
+    }
+    FButtons.clear();
+    for (int index = 0; index < count; ++index) {
+        auto* button = new QPushButton(captions[index], this);
+        button->setProperty("tag", index + 1);
+        button->setGeometry((buttonWidth + kButtonSpacing) * index + firstLeft,
+                            height - kButtonHeight - kButtonBottomMargin, buttonWidth,
+                            kButtonHeight);
+        button->setAutoDefault(true);
+        connect(button, &QPushButton::clicked, this, [this, index] { done(index + 1); });
+        button->show();
+        FButtons.push_back(button);
+    }
+    if (!FButtons.empty()) {
+        FButtons.front()->setFocus();
+    }
+}
+
+int TAlphaDialog::ShowDialog(const QString& title, const QString& message, const QString& buttons,
+                             int iconKind)
+{
+    LayOut(title, message, buttons, iconKind);
+    return exec();
+}
+
+void TAlphaDialog::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow() || Activating) {
+        return;
+    }
+    // Raising re-activates the window; the flag keeps that from coming round again.
+    Activating = true;
+    try {
+        raise();
+        activateWindow();
+    } catch (...) {
+        Activating = false;
+        throw;
+    }
+    Activating = false;
+}
+
+void ShowAlphaMessage(const QString& message, const QString& buttons)
+{
+    auto dialog = std::make_unique<TAlphaDialog>();
+    ShownDialog = dialog.get();
+    try {
+        dialog->ShowDialog(QStringLiteral("Error"), message, buttons, kDialogError);
+    } catch (...) {
+        ShownDialog = nullptr;
+        throw;
+    }
+    ShownDialog = nullptr;
+}
+
+TAlphaDialog* CurrentAlphaDialog()
+{
+    return ShownDialog;
+}
+
+}  // namespace kestrix

@@ -1,0 +1,150 @@
+#include "app/unitDlgAbout.h"
+
+#include <memory>
+
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include "app/orvaneImages.h"
+#include "app/unitFonts.h"
+#include "app/unitImageLists.h"
+#include "app/unitWebSite.h"
+#include "support/unitVersion.h"
+
+namespace kestrix {
+
+namespace {
+
+const QColor kCaptionColor(59, 90, 130);
+
+TDlgAbout* ShownAboutBox = nullptr;
+
+void SetTextColor(QLabel& label, const QColor& color)
+{
+    QPalette colors = label.palette();
+    colors.setColor(QPalette::WindowText, color);
+    label.setPalette(colors);
+}
+
+[[nodiscard]] TorvaneImage* MakeImage(QWidget* parent, const TImageList& images, int index,
+                                      int left, int top)
+{
+    auto* image = new TorvaneImage(parent);
+    image->SetImages(&images);
+    image->SetImageIndex(index);
+    image->move(left, top);
+    return image;
+}
+
+}  // namespace
+
+TDlgAbout::TDlgAbout(QWidget* parent)
+    : TDlgAbout(QString::fromStdString(ApplicationVersion()),
+                QString::fromStdString(ApplicationBuild()), parent)
+{
+}
+
+TDlgAbout::TDlgAbout(const QString& version, const QString& build, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("dlgAbout"));
+    setWindowTitle(QStringLiteral("About"));
+    setFont(TahomaFont(13));
+    setFixedSize(377, 219);
+
+    lCaption = new QLabel(QStringLiteral("Kestrix"), this);
+    lCaption->setGeometry(8, -6, 155, 49);
+    lCaption->setWordWrap(true);
+    lCaption->setFont(ComicFont(35, true));
+    SetTextColor(*lCaption, kCaptionColor);
+
+    imgIcon = MakeImage(this, ilBig(), ilBig().IndexOf(QStringLiteral("passgen_48")), 321, 4);
+
+    lVersion = new QLabel(VersionLine(version, build), this);
+    lVersion->setGeometry(10, 36, 155, 16);
+    lVersion->setFont(ComicFont(13));
+    SetTextColor(*lVersion, kCaptionColor);
+
+    pnlMain = new QFrame(this);
+    pnlMain->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pnlMain->setLineWidth(2);
+    pnlMain->setGeometry(4, 56, 369, 129);
+    imNotice = MakeImage(pnlMain, ilSmall(), kSmallInfo, 51, 31);
+    lNotice =
+        new QLabel(QStringLiteral("Free software, provided as is, without any warranty."), pnlMain);
+    lNotice->move(75, 31);
+    lNotice->adjustSize();
+    SetTextColor(*lNotice, kCaptionColor);
+    bimSite = MakeImage(pnlMain, ilSmall(), kSmallWeb, 51, 55);
+    lSite = new QLabel(QString::fromLatin1(kWebSiteHost), pnlMain);
+    QFont underlined = lSite->font();
+    underlined.setUnderline(true);
+    lSite->setFont(underlined);
+    lSite->setCursor(Qt::PointingHandCursor);
+    lSite->move(75, 55);
+    lSite->adjustSize();
+    lSite->installEventFilter(this);
+
+    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK->setGeometry(284, 190, 85, 25);
+    btnOK->setDefault(true);
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    btnOK->setFocus();
+}
+
+QString TDlgAbout::VersionLine(const QString& version, const QString& build)
+{
+    return QStringLiteral("Version: %1 (Build %2)").arg(version, build);
+}
+
+void TDlgAbout::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & Qt::ControlModifier) != 0) {
+        event->accept();
+        btnOK->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);  // Enter presses OK, Escape closes with Cancel
+}
+
+bool TDlgAbout::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lSite && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        lSiteClick();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TDlgAbout::lSiteClick()
+{
+    OpenWebPage(WebPageUrl(QString()));
+}
+
+int ShowAboutBox()
+{
+    auto box = std::make_unique<TDlgAbout>();
+    ShownAboutBox = box.get();
+    int result = QDialog::Rejected;
+    try {
+        result = box->exec();
+    } catch (...) {
+        ShownAboutBox = nullptr;
+        throw;
+    }
+    ShownAboutBox = nullptr;
+    return result;
+}
+
+TDlgAbout* CurrentAboutBox()
+{
+    return ShownAboutBox;
+}
+
+}  // namespace kestrix
