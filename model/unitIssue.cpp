@@ -1,7 +1,11 @@
 #include "model/unitIssue.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
+
+#include "model/unitDataStreaming.h"
+#include "model/unitStreams.h"
 
 namespace kestrix {
 
@@ -21,6 +25,30 @@ void TIssue::Assign(const TNamedObject* source)
     }
 }
 
+std::int64_t TIssue::GetStreamSize() const
+{
+    return TNamedObject::GetStreamSize() + kStreamIntegerSize + StreamStringSize(Text);
+}
+
+void TIssue::SaveToStream(TStream& stream) const
+{
+    TNamedObject::SaveToStream(stream);
+    StreamWriteInteger(stream, Kind);
+    StreamWriteString(stream, Text);
+}
+
+void TIssue::LoadFromStream(TStream& stream)
+{
+    TNamedObject::LoadFromStream(stream);
+    Kind = StreamReadInteger(stream);
+    StreamReadString(stream, Text);
+}
+
+int TIssueList::LoadFromStream(TStream* stream, int count)
+{
+    return ReadRecords(stream, count, &MakeRecord<TIssue>);
+}
+
 void AddIssue(TIssueList* issues, std::int32_t kind, std::string_view text)
 {
     if (issues == nullptr || text.empty()) {
@@ -35,6 +63,17 @@ void AddIssue(TIssueList* issues, std::int32_t kind, std::string_view text)
     } catch (const std::exception&) {
         // A missing finding is better than a check that stops half-way.
     }
+}
+
+void CopyCheckIssues(TIssueList& workerIssues, TIssueList& windowIssues)
+{
+    // Sized beforehand so that the save needs a single reservation.
+    const std::int64_t size = workerIssues.GetStreamSize();
+    TMemoryStream stream(
+        static_cast<std::int32_t>(std::min<std::int64_t>(size, TMemoryStream::kMaxCapacity)), 0, 0);
+    workerIssues.SaveToStream(stream);
+    stream.Seek(0, kSeekFromBeginning);
+    windowIssues.LoadFromStream(&stream, -1);
 }
 
 }  // namespace kestrix

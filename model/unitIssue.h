@@ -23,14 +23,27 @@ public:
     void Clear() override;
     // The own fields are copied only from a TIssue (or a class derived from it).
     void Assign(const TNamedObject* source) override;
+
+    [[nodiscard]] std::int64_t GetStreamSize() const override;
+    void SaveToStream(TStream& stream) const override;
+    void LoadFromStream(TStream& stream) override;
 };
 
 // Holds TIssue records only.
 class TIssueList : public TNamedObjectList
 {
+public:
+    // Makes TIssue records; no flags, no update bracket, no load notices: only Add's.
+    int LoadFromStream(TStream* stream, int count) override;
 };
 
 // Nothing when text is empty or issues is null; a failure to make or add the record is dropped.
 void AddIssue(TIssueList* issues, std::int32_t kind, std::string_view text);
+
+// Appends copies of the check worker's issues to the window's list, through a memory stream,
+// so that nothing of the worker's list is shared and the worker may refill it at once. Each
+// copy reaches the window's subscribers as an ordinary addition. Failures propagate; the
+// copies appended before a failure stay.
+void CopyCheckIssues(TIssueList& workerIssues, TIssueList& windowIssues);
 
 }  // namespace kestrix

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
+
+#include "model/unitDataStreaming.h"
 
 namespace kestrix {
 
@@ -22,6 +25,41 @@ void TNamedObject::Assign(const TNamedObject* source)
     Name = source->Name;
     Tag = source->Tag;
 }
+
+std::int64_t TNamedObject::GetStreamSize() const
+{
+    return kStreamIntegerSize + StreamStringSize(Name);
+}
+
+void TNamedObject::SaveToStream(TStream& stream) const
+{
+    StreamWriteInteger(stream, ID);
+    StreamWriteString(stream, Name);
+}
+
+void TNamedObject::LoadFromStream(TStream& stream)
+{
+    ID = StreamReadInteger(stream);
+    StreamReadString(stream, Name);
+}
+
+namespace {
+
+// Runs a closing step on every way out of a scope, failures included.
+template <class TAction>
+class TScopeExit
+{
+public:
+    explicit TScopeExit(TAction action) : Action(std::move(action)) {}
+    ~TScopeExit() { Action(); }
+    TScopeExit(const TScopeExit&) = delete;
+    TScopeExit& operator=(const TScopeExit&) = delete;
+
+private:
+    TAction Action;
+};
+
+}  // namespace
 
 TNamedObjectList::~TNamedObjectList()
 {
@@ -202,6 +240,81 @@ std::unique_ptr<TNamedObject> TNamedObjectList::TakeRejected(const TNamedObject*
     std::unique_ptr<TNamedObject> taken = std::move(*found);
     Rejected.erase(found);
     return taken;
+}
+
+std::int64_t TNamedObjectList::GetStreamSize() const
+{
+    std::int64_t size = 0;
+    for (const auto& item : Items) {
+        size += item->GetStreamSize();
+    }
+    return size;
+}
+
+void TNamedObjectList::SaveToStream(TStream& stream)
+{
+    const auto writeRecords = [this, &stream] {
+        const std::size_t count = Items.size();
+        for (std::size_t i = 0; i < count && i < Items.size(); ++i) {
+            Items[i]->SaveToStream(stream);
+        }
+    };
+    if (Saving) {
+        writeRecords();
+        return;
+    }
+    if (Loading) {
+        return;
+    }
+    Saving = true;
+    Notify(nullptr, kEventBeginSave);
+    BeginUpdate();
+    const TScopeExit finish([this] {
+        EndUpdate();
+        Saving = false;
+        Notify(nullptr, kEventEndSave);
+    });
+    writeRecords();
+}
+
+int TNamedObjectList::LoadFromStream(TStream* stream, int count)
+{
+    if (Loading) {
+        return ReadRecords(stream, count, ItemClass);
+    }
+    if (Saving) {
+        return 0;
+    }
+    Loading = true;
+    Notify(nullptr, kEventBeginLoad);
+    BeginUpdate();
+    const TScopeExit finish([this] {
+        EndUpdate();
+        Loading = false;
+        Notify(nullptr, kEventEndLoad);
+    });
+    return ReadRecords(stream, count, ItemClass);
+}
+
+int TNamedObjectList::ReadRecords(TStream* stream, int count, TRecordClass recordClass)
+{
+    int result = 0;
+    if (count == 0 || stream == nullptr) {
+        return result;
+    }
+    if (recordClass == nullptr) {
+        recordClass = &MakeRecord<TNamedObject>;
+    }
+    while (stream->GetPosition() < stream->GetSize()) {
+        std::unique_ptr<TNamedObject> record = recordClass();
+        record->LoadFromStream(*stream);
+        Add(record);  // a record the subscribers reject is freed here, but still counts
+        ++result;
+        if (count > 0 && result >= count) {
+            break;
+        }
+    }
+    return result;
 }
 
 bool TNamedObjectList::Reject(const TNamedObject* record)

@@ -10,6 +10,7 @@
 namespace kestrix {
 
 class TNamedObjectList;
+class TStream;
 
 // Event codes a list sends to its subscribers; 0, 5, 6 and 8 are named but never sent.
 inline constexpr std::int32_t kEventNone = 0;
@@ -51,7 +52,21 @@ public:
     virtual void Clear();
     // Copies Owner, ID, Name and Tag (derived classes add their own fields); null: nothing.
     virtual void Assign(const TNamedObject* source);
+
+    // The stored form: integer ID, string Name, then the derived classes' fields.
+    [[nodiscard]] virtual std::int64_t GetStreamSize() const;
+    virtual void SaveToStream(TStream& stream) const;
+    // Assigns each field as soon as it is read, so a failure leaves the earlier ones set.
+    virtual void LoadFromStream(TStream& stream);
 };
+
+// Makes an empty record of class T; the record classes a list reads are given this way.
+using TRecordClass = std::unique_ptr<TNamedObject> (*)();
+template <class T>
+std::unique_ptr<TNamedObject> MakeRecord()
+{
+    return std::make_unique<T>();
+}
 
 // Answer byte of a subscriber: 0 go on, 1 handled, 2 reject.
 using TNotifyCallback = std::function<std::uint8_t(TNamedObject* record, std::int32_t code)>;
@@ -113,6 +128,26 @@ public:
     // Hands over a record a subscriber rejected out of the list; nullptr if it is not parked.
     [[nodiscard]] std::unique_ptr<TNamedObject> TakeRejected(const TNamedObject* record);
 
+    // The sum of the records' sizes: a stored list is its records back to back.
+    [[nodiscard]] virtual std::int64_t GetStreamSize() const;
+    // Outermost call: sends "begin save", opens the update bracket and sets Saving; refused
+    // (nothing written) while loading. Inside a file save it just writes the records.
+    virtual void SaveToStream(TStream& stream);
+    // Appends records of ItemClass read up to the end of the stream, or at most count of them
+    // when count is positive (0 reads none); returns how many were handed to Add. Outermost
+    // call: "begin load", update bracket and Loading; refused (0) while saving. A record that
+    // fails to load is freed and the failure propagates; the records before it stay.
+    virtual int LoadFromStream(TStream* stream, int count);
+    [[nodiscard]] bool IsSaving() const { return Saving; }
+    [[nodiscard]] bool IsLoading() const { return Loading; }
+
+    // The record class the base list makes when it loads.
+    TRecordClass ItemClass = &MakeRecord<TNamedObject>;
+
+protected:
+    // The plain read loop, without flags or notices; the typed lists load with it directly.
+    int ReadRecords(TStream* stream, int count, TRecordClass recordClass);
+
 private:
     // Moves the record out of Items into the park; false when it is not in Items.
     bool Reject(const TNamedObject* record);
@@ -122,6 +157,8 @@ private:
     std::vector<TSubscriber> Subscribers;
     std::vector<std::unique_ptr<TNamedObject>> Rejected;
     std::int32_t UpdateCount = 0;
+    bool Saving = false;
+    bool Loading = false;
 };
 
 }  // namespace kestrix

@@ -3,6 +3,8 @@
 #include <exception>
 #include <memory>
 
+#include "model/unitDataStreaming.h"
+
 namespace kestrix {
 
 void TPassword::Clear()
@@ -23,6 +25,34 @@ void TPassword::Assign(const TNamedObject* source)
         Quality = password->Quality;
         Reserved = password->Reserved;
     }
+}
+
+std::int64_t TPassword::GetStreamSize() const
+{
+    return TNamedObject::GetStreamSize() + StreamStringSize(Password) + 3 * kStreamIntegerSize;
+}
+
+void TPassword::SaveToStream(TStream& stream) const
+{
+    TNamedObject::SaveToStream(stream);
+    StreamWriteString(stream, Password);
+    StreamWriteInteger(stream, Bits);
+    StreamWriteInteger(stream, Quality);
+    StreamWriteInteger(stream, Reserved);
+}
+
+void TPassword::LoadFromStream(TStream& stream)
+{
+    TNamedObject::LoadFromStream(stream);
+    StreamReadString(stream, Password);
+    Bits = StreamReadInteger(stream);
+    Quality = StreamReadInteger(stream);
+    Reserved = StreamReadInteger(stream);
+}
+
+int TPasswordList::LoadFromStream(TStream* stream, int count)
+{
+    return ReadRecords(stream, count, &MakeRecord<TPassword>);
 }
 
 void AddPassword(TPasswordList* passwords, std::string_view password, std::int32_t bits,

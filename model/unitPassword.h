@@ -20,11 +20,18 @@ public:
     void Clear() override;
     // The own fields are copied only from a TPassword (or a class derived from it).
     void Assign(const TNamedObject* source) override;
+
+    [[nodiscard]] std::int64_t GetStreamSize() const override;
+    void SaveToStream(TStream& stream) const override;
+    void LoadFromStream(TStream& stream) override;
 };
 
 // Holds TPassword records only.
 class TPasswordList : public TNamedObjectList
 {
+public:
+    // Makes TPassword records; no flags, no update bracket, no load notices: only Add's.
+    int LoadFromStream(TStream* stream, int count) override;
 };
 
 // Makes a TPassword and adds it; nothing when passwords is null. A failure to make or add the

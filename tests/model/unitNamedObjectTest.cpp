@@ -1,11 +1,14 @@
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "model/unitDataStreaming.h"
 #include "model/unitNamedObject.h"
+#include "model/unitStreams.h"
 
 namespace kestrix {
 namespace {
@@ -441,6 +444,209 @@ TEST(TNamedObjectList, EventNames)
     for (const auto& c : cases) {
         EXPECT_EQ(list.EventName(c.code), c.name) << c.code;
     }
+}
+
+std::vector<std::int32_t> Codes(const TRecorder& recorder)
+{
+    std::vector<std::int32_t> codes;
+    for (const TEvent& event : recorder.Events) {
+        codes.push_back(event.Code);
+    }
+    return codes;
+}
+
+// A stream of records with IDs 1 to count, named "r1", "r2", ...
+void WriteRecords(TMemoryStream& stream, int count)
+{
+    for (int id = 1; id <= count; ++id) {
+        TNamedObject record;
+        record.ID = id;
+        record.Name = "r" + std::to_string(id);
+        record.SaveToStream(stream);
+    }
+    stream.Seek(0, kSeekFromBeginning);
+}
+
+TEST(TNamedObject, StreamFormHoldsIdAndNameOnly)
+{
+    TNamedObjectList list;
+    TNamedObject record;
+    record.ID = 258;
+    record.Name = "ab";
+    record.Tag = 77;
+    record.Owner = &list;
+    TMemoryStream stream;
+    record.SaveToStream(stream);
+    EXPECT_EQ(record.GetStreamSize(), 16);
+    ASSERT_EQ(stream.GetSize(), 16);
+    const std::vector<std::uint8_t> expected = {1, 4, 0, 0, 0, 2, 1, 0, 0, 5, 2, 0, 0, 0, 'a', 'b'};
+    EXPECT_EQ(std::vector<std::uint8_t>(stream.GetMemory(), stream.GetMemory() + 16), expected);
+
+    stream.Seek(0, kSeekFromBeginning);
+    TNamedObject loaded;
+    loaded.LoadFromStream(stream);
+    EXPECT_EQ(loaded.ID, 258);
+    EXPECT_EQ(loaded.Name, "ab");
+    EXPECT_EQ(loaded.Tag, 0u);
+    EXPECT_EQ(loaded.Owner, nullptr);
+}
+
+TEST(TNamedObject, FailedLoadKeepsTheFieldsReadBeforeIt)
+{
+    TMemoryStream stream;
+    StreamWriteInteger(stream, 12);
+    StreamWriteInteger(stream, 13);  // where the name should be
+    stream.Seek(0, kSeekFromBeginning);
+    TNamedObject record;
+    record.Name = "old";
+    EXPECT_THROW(record.LoadFromStream(stream), TStreamDataError);
+    EXPECT_EQ(record.ID, 12);
+    EXPECT_EQ(record.Name, "old");
+}
+
+TEST(TNamedObjectList, SaveWritesRecordsInsideCodes13And14)
+{
+    TRecorder recorder;
+    TNamedObjectList list;
+    int freed = 0;
+    Fill(list, freed, {1, 2, 3});
+    bool savingSeen = false;
+    recorder.Answer = [&list, &savingSeen](TNamedObject*, std::int32_t code) {
+        if (code == kEventBeginUpdate) {
+            savingSeen = list.IsSaving();
+        }
+        return kAnswerGoOn;
+    };
+    recorder.SubscribeTo(list);
+
+    TMemoryStream stream;
+    list.SaveToStream(stream);
+    EXPECT_EQ(stream.GetSize(), list.GetStreamSize());
+    EXPECT_EQ(stream.GetSize(), 3 * 14);  // ID and an empty name each
+    EXPECT_TRUE(savingSeen);
+    EXPECT_FALSE(list.IsSaving());
+    EXPECT_EQ(list.GetUpdateCount(), 0);
+    EXPECT_EQ(Codes(recorder), (std::vector<std::int32_t>{kEventBeginSave, kEventBeginUpdate,
+                                                          kEventEndUpdate, kEventEndSave}));
+
+    TNamedObjectList empty;
+    TMemoryStream nothing;
+    empty.SaveToStream(nothing);
+    EXPECT_EQ(nothing.GetSize(), 0);
+    EXPECT_EQ(empty.GetStreamSize(), 0);
+}
+
+TEST(TNamedObjectList, LoadAppendsInsideCodes11And12)
+{
+    TRecorder recorder;
+    TNamedObjectList list;
+    int freed = 0;
+    Fill(list, freed, {9});
+    recorder.SubscribeTo(list);
+    TMemoryStream stream;
+    WriteRecords(stream, 2);
+
+    EXPECT_EQ(list.LoadFromStream(&stream, -1), 2);
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.GetItem(0)->ID, 9);
+    EXPECT_EQ(list.GetItem(2)->Name, "r2");
+    EXPECT_EQ(list.GetItem(2)->Owner, &list);
+    EXPECT_FALSE(list.IsLoading());
+    EXPECT_EQ(Codes(recorder), (std::vector<std::int32_t>{
+                                   kEventBeginLoad, kEventBeginUpdate, kEventAdding, kEventAdded,
+                                   kEventAdding, kEventAdded, kEventEndUpdate, kEventEndLoad}));
+
+    TMemoryStream empty;
+    EXPECT_EQ(list.LoadFromStream(&empty, -1), 0);
+    EXPECT_EQ(list.LoadFromStream(nullptr, -1), 0);
+    EXPECT_EQ(list.Count(), 3);
+}
+
+TEST(TNamedObjectList, LoadCountLimitsTheRecordsRead)
+{
+    const struct
+    {
+        int count;
+        int read;
+    } cases[] = {{0, 0}, {2, 2}, {5, 5}, {9, 5}, {-1, 5}};
+    for (const auto& c : cases) {
+        TNamedObjectList list;
+        TMemoryStream stream;
+        WriteRecords(stream, 5);
+        EXPECT_EQ(list.LoadFromStream(&stream, c.count), c.read) << c.count;
+        EXPECT_EQ(list.Count(), c.read);
+        EXPECT_EQ(stream.GetPosition(), c.read * 16) << c.count;  // at the start of the next
+    }
+}
+
+TEST(TNamedObjectList, RejectedRecordsStillCountAsRead)
+{
+    TRecorder recorder;
+    recorder.Answer = [](TNamedObject* record, std::int32_t code) {
+        return code == kEventAdding && record->ID == 2 ? kAnswerReject : kAnswerGoOn;
+    };
+    TNamedObjectList list;
+    recorder.SubscribeTo(list);
+    TMemoryStream stream;
+    WriteRecords(stream, 3);
+    EXPECT_EQ(list.LoadFromStream(&stream, -1), 3);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.GetItem(1)->ID, 3);
+}
+
+TEST(TNamedObjectList, BrokenRecordEndsLoadButKeepsEarlierOnes)
+{
+    TRecorder recorder;
+    TNamedObjectList list;
+    recorder.SubscribeTo(list);
+    TMemoryStream stream;
+    WriteRecords(stream, 3);
+    stream.SetSize(2 * 16 + 12);  // the third record ends inside its name
+
+    try {
+        list.LoadFromStream(&stream, -1);
+        FAIL() << "no exception";
+    } catch (const TStreamDataError& error) {
+        EXPECT_STREQ(error.what(), "Error reading data from stream");
+    }
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_FALSE(list.IsLoading());
+    EXPECT_EQ(list.GetUpdateCount(), 0);
+    const std::vector<std::int32_t> codes = Codes(recorder);
+    ASSERT_GE(codes.size(), 2u);
+    EXPECT_EQ(codes[codes.size() - 2], kEventEndUpdate);
+    EXPECT_EQ(codes.back(), kEventEndLoad);
+}
+
+TEST(TNamedObjectList, SaveAndLoadRefuseEachOther)
+{
+    TRecorder recorder;
+    TNamedObjectList list;
+    int freed = 0;
+    Fill(list, freed, {1});
+    TMemoryStream source;
+    WriteRecords(source, 2);
+    TMemoryStream target;
+    int nestedRead = -1;
+    recorder.Answer = [&](TNamedObject*, std::int32_t code) {
+        if (code == kEventBeginLoad) {
+            list.SaveToStream(target);  // during a load: writes nothing
+        } else if (code == kEventBeginSave) {
+            nestedRead = list.LoadFromStream(&source, -1);  // during a save: reads nothing
+        }
+        return kAnswerGoOn;
+    };
+    recorder.SubscribeTo(list);
+
+    TMemoryStream saved;
+    list.SaveToStream(saved);
+    EXPECT_EQ(nestedRead, 0);
+    EXPECT_EQ(source.GetPosition(), 0);
+    EXPECT_EQ(saved.GetSize(), 14);
+
+    EXPECT_EQ(list.LoadFromStream(&source, -1), 2);
+    EXPECT_EQ(target.GetSize(), 0);
+    EXPECT_EQ(list.Count(), 3);
 }
 
 }  // namespace

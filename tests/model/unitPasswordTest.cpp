@@ -2,6 +2,7 @@
 
 #include "model/unitIssue.h"
 #include "model/unitPassword.h"
+#include "model/unitStreams.h"
 
 namespace kestrix {
 namespace {
@@ -104,6 +105,48 @@ TEST(AddPassword, AddsFilledRecordAndToleratesRejection)
     });
     AddPassword(&list, "def", 1, 1);  // rejected: freed, no failure
     EXPECT_EQ(list.Count(), 1);
+}
+
+TEST(TPasswordList, StreamRoundTripKeepsEveryStoredField)
+{
+    TPasswordList list;
+    AddPassword(&list, "Tr0ub4dor&3", 28, 53);
+    AddPassword(&list, "", -1, 0);
+    auto* first = dynamic_cast<TPassword*>(list.GetItem(0));
+    first->Reserved = -7;
+    first->ID = 5;
+    first->Name = "n";
+    EXPECT_EQ(first->GetStreamSize(), 9 + 6 + (11 + 5) + 27);
+
+    TMemoryStream stream;
+    list.SaveToStream(stream);
+    EXPECT_EQ(stream.GetSize(), list.GetStreamSize());
+    stream.Seek(0, kSeekFromBeginning);
+
+    TPasswordList loaded;
+    EXPECT_EQ(loaded.LoadFromStream(&stream, -1), 2);
+    ASSERT_EQ(loaded.Count(), 2);
+    const auto* copy = dynamic_cast<const TPassword*>(loaded.GetItem(0));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Password, "Tr0ub4dor&3");
+    EXPECT_EQ(copy->Bits, 28);
+    EXPECT_EQ(copy->Quality, 53);
+    EXPECT_EQ(copy->Reserved, -7);
+    EXPECT_EQ(copy->ID, 5);
+    EXPECT_EQ(copy->Name, "n");
+    EXPECT_EQ(dynamic_cast<const TPassword*>(loaded.GetItem(1))->Bits, -1);
+}
+
+TEST(TPasswordList, LoadingIssuesAsPasswordsFails)
+{
+    TIssueList issues;
+    AddIssue(&issues, kIssueWarning, "w");
+    TMemoryStream stream;
+    issues.SaveToStream(stream);
+    stream.Seek(0, kSeekFromBeginning);
+    TPasswordList passwords;
+    EXPECT_THROW(passwords.LoadFromStream(&stream, -1), std::runtime_error);
+    EXPECT_EQ(passwords.Count(), 0);
 }
 
 }  // namespace
