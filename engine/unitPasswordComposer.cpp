@@ -1,0 +1,156 @@
+#include "engine/unitPasswordComposer.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
+#include <array>
+#include <memory>
+#include <stdexcept>
+
+#include "engine/unitEntropy.h"
+
+namespace kestrix {
+
+std::uint32_t GenerationCounter = 0;
+char LastPickedChar = ' ';
+
+namespace {
+
+constexpr std::size_t kWorkBufferSize = 256;
+constexpr int kStrictReadablePasses = 101;
+constexpr std::string_view kVowelLike = "0@AEIOUYaeiouy";
+constexpr std::string_view kConsonantLike = "!$18bcdfghjklmnpqrstvwxzBCDFGHJKLMNPQRSTVWXZ";
+
+struct TMdContextFree
+{
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
+
+struct TMdFree
+{
+    void operator()(EVP_MD* md) const { EVP_MD_free(md); }
+};
+
+// Fetched once: an implicit fetch on every initialisation would cost more than the hash.
+const EVP_MD* Sha1()
+{
+    static const std::unique_ptr<EVP_MD, TMdFree> sha1(EVP_MD_fetch(nullptr, "SHA1", nullptr));
+    if (!sha1) {
+        throw std::runtime_error("SHA-1 is not available");
+    }
+    return sha1.get();
+}
+
+bool Contains(std::string_view text, char ch)
+{
+    return text.find(ch) != std::string_view::npos;
+}
+
+}  // namespace
+
+char PickChar(std::span<const std::uint8_t> buffer, std::string_view allowed)
+{
+    for (const std::uint8_t byte : buffer) {
+        const std::size_t k = byte & 127U;
+        if (k >= 1 && k <= allowed.size()) {
+            return allowed[k - 1];
+        }
+    }
+    return allowed[GeneralRandom(static_cast<std::uint32_t>(allowed.size()))];
+}
+
+std::string MakeReadable(std::string_view text)
+{
+    std::string consonants;
+    std::string vowels;
+    for (const char ch : text) {
+        if (Contains(kConsonantLike, ch)) {
+            consonants += ch;
+        } else if (Contains(kVowelLike, ch)) {
+            vowels += ch;
+        }
+    }
+    const std::size_t total = consonants.size() + vowels.size();
+    std::string result;
+    std::size_t nextConsonant = 0;
+    std::size_t nextVowel = 0;
+    for (std::size_t turn = 0; turn < total; ++turn) {
+        if (turn % 2 == 0) {
+            if (nextConsonant < consonants.size()) {
+                result += consonants[nextConsonant++];
+            }
+        } else if (nextVowel < vowels.size()) {
+            result += vowels[nextVowel++];
+        }
+    }
+    return result;
+}
+
+std::string ComposePassword(std::int32_t length, std::string_view allowed, bool readable,
+                            const std::function<bool()>& isAborted, TRandomSource& extraRandom)
+{
+    std::string password;
+    if (length <= 0) {
+        return password;
+    }
+    if (allowed.empty()) {
+        throw std::runtime_error("No allowed characters to compose a password from");
+    }
+    const std::unique_ptr<EVP_MD_CTX, TMdContextFree> sha1(EVP_MD_CTX_new());
+    if (!sha1) {
+        throw std::runtime_error("Creating a SHA-1 context failed");
+    }
+    std::array<std::uint8_t, kWorkBufferSize> buffer{};
+    // The buffer holds pool and system bytes; wipe it on every path.
+    struct TWipe
+    {
+        std::array<std::uint8_t, kWorkBufferSize>& Buffer;
+        ~TWipe() { OPENSSL_cleanse(Buffer.data(), Buffer.size()); }
+    } const wipe{buffer};
+    TEntropyThread& collector = EntropyThread();
+    int tries = 0;
+    while (password.size() < static_cast<std::size_t>(length)) {
+        if (isAborted && isAborted()) {
+            break;
+        }
+        for (int i = 0; i < 4; ++i) {
+            buffer[static_cast<std::size_t>(i)] =
+                static_cast<std::uint8_t>(GenerationCounter >> (8 * i));
+        }
+        buffer[4] = static_cast<std::uint8_t>(LastPickedChar);
+        const auto poolCount = static_cast<std::size_t>(
+            collector.CopyWritten(std::span(buffer).subspan<5, kEntropyPoolSize>()));
+        const std::size_t systemCount =
+            extraRandom.GetBytes(std::span(buffer).subspan(5 + poolCount, kSystemBytesPerPass));
+        const std::size_t inputSize = 5 + poolCount + systemCount;
+
+        unsigned int digestSize = 0;
+        if (EVP_DigestInit_ex(sha1.get(), Sha1(), nullptr) != 1 ||
+            EVP_DigestUpdate(sha1.get(), buffer.data(), inputSize) != 1 ||
+            EVP_DigestFinal_ex(sha1.get(), buffer.data(), &digestSize) != 1) {
+            throw std::runtime_error("Computing a SHA-1 digest failed");
+        }
+
+        const char ch = PickChar(buffer, allowed);
+        LastPickedChar = ch;
+        if (!readable) {
+            if (!Contains(password, ch) || password.size() + 1 >= allowed.size()) {
+                password += ch;
+            }
+        } else if (tries < kStrictReadablePasses) {
+            password = MakeReadable(password + ch);
+        } else {
+            std::string candidate = MakeReadable(password + ch);
+            if (candidate.size() > password.size()) {
+                password = std::move(candidate);
+            } else {
+                password += ch;
+            }
+        }
+        ++GenerationCounter;
+        ++tries;
+    }
+    return password;
+}
+
+}  // namespace kestrix
