@@ -49,6 +49,12 @@ int TIssueList::LoadFromStream(TStream* stream, int count)
     return ReadRecords(stream, count, &MakeRecord<TIssue>);
 }
 
+void TIssueList::LoadFromFile(const std::string& fileName)
+{
+    TFileStream file(fileName, TFileMode::OpenRead);
+    LoadFromStream(&file, -1);
+}
+
 void AddIssue(TIssueList* issues, std::int32_t kind, std::string_view text)
 {
     if (issues == nullptr || text.empty()) {

@@ -33,8 +33,12 @@ public:
 class TIssueList : public TNamedObjectList
 {
 public:
-    // Makes TIssue records; no flags, no update bracket, no load notices: only Add's.
+    using TNamedObjectList::TNamedObjectList;
+
+    // Make TIssue records; no flags, no update bracket, no load notices: only Add's. Both
+    // append (nothing is cleared) and ignore Guarded.
     int LoadFromStream(TStream* stream, int count) override;
+    void LoadFromFile(const std::string& fileName) override;
 };
 
 // Nothing when text is empty or issues is null; a failure to make or add the record is dropped.

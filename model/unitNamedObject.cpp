@@ -2,9 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <chrono>
+#include <exception>
+#include <optional>
+#include <thread>
 #include <utility>
 
+#include "model/unitCRC32.h"
 #include "model/unitDataStreaming.h"
+#include "model/unitStreams.h"
 
 namespace kestrix {
 
@@ -43,7 +50,54 @@ void TNamedObject::LoadFromStream(TStream& stream)
     StreamReadString(stream, Name);
 }
 
+void TNamedObject::SaveToFile(const std::string& fileName) const
+{
+    TFileStream file(fileName, TFileMode::Create);
+    SaveToStream(file);
+}
+
+void TNamedObject::LoadFromFile(const std::string& fileName)
+{
+    TFileStream file(fileName, TFileMode::OpenRead);
+    LoadFromStream(file);
+}
+
 namespace {
+
+constexpr const char* kChecksumSuffix = ".crc";
+constexpr const char* kBackupSuffix = ".bkp";
+
+// The expected checksum of a guarded list, or none when the file is missing, unreadable or
+// holds anything but an unsigned decimal number below 2^32.
+std::optional<std::uint32_t> ReadChecksum(const std::string& fileName)
+{
+    std::optional<TFileStream> file;
+    try {
+        file.emplace(fileName, TFileMode::OpenRead);
+    } catch (const TFileOpenError&) {
+        // One short grace period for a writer that holds it, then do without.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return std::nullopt;
+    }
+    // Ten digits at most; anything longer cannot be a valid checksum.
+    std::array<char, 11> text = {};
+    const std::int32_t length = file->Read(text.data(), static_cast<std::int32_t>(text.size()));
+    if (length <= 0 || length > 10) {
+        return std::nullopt;
+    }
+    std::uint32_t value = 0;
+    const char* end = text.data() + length;
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::uint32_t Checksum(TMemoryStream& stream)
+{
+    return CalcCRC32(stream.GetMemory(), static_cast<std::size_t>(stream.GetSize()));
+}
 
 // Runs a closing step on every way out of a scope, failures included.
 template <class TAction>
@@ -294,6 +348,102 @@ int TNamedObjectList::LoadFromStream(TStream* stream, int count)
         Notify(nullptr, kEventEndLoad);
     });
     return ReadRecords(stream, count, ItemClass);
+}
+
+void TNamedObjectList::SaveToFile(const std::string& fileName)
+{
+    if (Saving || Loading) {
+        return;
+    }
+    Saving = true;
+    Notify(nullptr, kEventBeginSave);
+    BeginUpdate();
+    const TScopeExit finish([this] {
+        EndUpdate();
+        Saving = false;
+        Notify(nullptr, kEventEndSave);
+    });
+    std::int64_t written = 0;
+    {
+        TFileStream file(fileName, TFileMode::Create);
+        SaveToStream(file);  // with Saving set: the records alone
+        written = file.GetPosition();
+    }
+    if (!Guarded) {
+        return;
+    }
+    // Serialised a second time into memory, sized beforehand so that it never reallocates;
+    // the checksum and the backup are both made from this copy.
+    TMemoryStream copy(static_cast<std::int32_t>(
+                           std::clamp<std::int64_t>(written, 0, TMemoryStream::kMaxCapacity)),
+                       0, 0);
+    SaveToStream(copy);
+    const std::string checksum = std::to_string(Checksum(copy));
+    {
+        TFileStream file(fileName + kChecksumSuffix, TFileMode::Create);
+        file.WriteBuffer(checksum.data(), static_cast<std::int32_t>(checksum.size()));
+    }
+    copy.SaveToFile(fileName + kBackupSuffix);
+}
+
+void TNamedObjectList::LoadFromFile(const std::string& fileName)
+{
+    if (Saving || Loading) {
+        return;
+    }
+    Loading = true;
+    Notify(nullptr, kEventBeginLoad);
+    BeginUpdate();
+    const TScopeExit finish([this] {
+        EndUpdate();
+        Loading = false;
+        Notify(nullptr, kEventEndLoad);
+    });
+    Clear();
+    if (!Guarded) {
+        TFileStream file(fileName, TFileMode::OpenRead);
+        LoadFromStream(&file, -1);
+        return;
+    }
+    try {
+        LoadGuarded(fileName);
+    } catch (const std::exception&) {
+        // A guarded load answers with the best it found and never fails.
+    }
+}
+
+void TNamedObjectList::LoadGuarded(const std::string& fileName)
+{
+    const std::optional<std::uint32_t> expected = ReadChecksum(fileName + kChecksumSuffix);
+    TMemoryStream memory(16384, 16384, 0);
+    int kept = 0;
+    try {
+        memory.LoadFromFile(fileName + kBackupSuffix);
+        memory.Seek(0, kSeekFromBeginning);
+        LoadFromStream(&memory, -1);
+        kept = Count();
+        if (expected && Checksum(memory) == *expected) {
+            return;
+        }
+    } catch (const std::exception&) {
+        kept = 0;
+        Clear();
+    }
+    // The data file's records go after the backup's, and one of the two sets is removed again
+    // once it is known whether the data file loads completely.
+    try {
+        memory.LoadFromFile(fileName);
+        memory.Seek(0, kSeekFromBeginning);
+        LoadFromStream(&memory, -1);
+    } catch (const std::exception&) {
+        for (int index = Count() - 1; index >= kept; --index) {
+            Delete(index);
+        }
+        return;
+    }
+    for (int index = kept - 1; index >= 0; --index) {
+        Delete(index);
+    }
 }
 
 int TNamedObjectList::ReadRecords(TStream* stream, int count, TRecordClass recordClass)

@@ -58,6 +58,9 @@ public:
     virtual void SaveToStream(TStream& stream) const;
     // Assigns each field as soon as it is read, so a failure leaves the earlier ones set.
     virtual void LoadFromStream(TStream& stream);
+    // The stored form alone in a file, which is replaced; failures propagate.
+    virtual void SaveToFile(const std::string& fileName) const;
+    virtual void LoadFromFile(const std::string& fileName);
 };
 
 // Makes an empty record of class T; the record classes a list reads are given this way.
@@ -92,7 +95,8 @@ struct TSubscriber
 class TNamedObjectList
 {
 public:
-    TNamedObjectList() = default;
+    // guarded: file saves also write N".crc" and N".bkp", and file loads prefer them.
+    explicit TNamedObjectList(bool guarded = false) : Guarded(guarded) {}
     virtual ~TNamedObjectList();
     TNamedObjectList(const TNamedObjectList&) = delete;
     TNamedObjectList& operator=(const TNamedObjectList&) = delete;
@@ -138,17 +142,30 @@ public:
     // call: "begin load", update bracket and Loading; refused (0) while saving. A record that
     // fails to load is freed and the failure propagates; the records before it stay.
     virtual int LoadFromStream(TStream* stream, int count);
+    // Writes the records to the file N (replaced). Guarded: then the CRC-32 of those bytes as
+    // unsigned decimal text to N".crc", then the same bytes to N".bkp", always in that order,
+    // so an interrupted save leaves an older checksum and backup that still agree. Does
+    // nothing while the list is saving or loading; failures propagate.
+    virtual void SaveToFile(const std::string& fileName);
+    // Replaces the records by the file's. Unguarded: failures propagate, records read before
+    // them stay. Guarded, in order of preference: the backup when its checksum matches, the
+    // data file when it loads completely, the backup unverified, an empty list; never fails.
+    // Does nothing while the list is saving or loading.
+    virtual void LoadFromFile(const std::string& fileName);
     [[nodiscard]] bool IsSaving() const { return Saving; }
     [[nodiscard]] bool IsLoading() const { return Loading; }
 
     // The record class the base list makes when it loads.
     TRecordClass ItemClass = &MakeRecord<TNamedObject>;
+    // Whether the base list's file save and load use the checksum and backup files.
+    bool Guarded = false;
 
 protected:
     // The plain read loop, without flags or notices; the typed lists load with it directly.
     int ReadRecords(TStream* stream, int count, TRecordClass recordClass);
 
 private:
+    void LoadGuarded(const std::string& fileName);
     // Moves the record out of Items into the park; false when it is not in Items.
     bool Reject(const TNamedObject* record);
     std::unique_ptr<TNamedObject> Detach(const TNamedObject* record);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "model/unitDataStreaming.h"
+#include "model/unitStreams.h"
 
 namespace kestrix {
 
@@ -53,6 +54,12 @@ void TPassword::LoadFromStream(TStream& stream)
 int TPasswordList::LoadFromStream(TStream* stream, int count)
 {
     return ReadRecords(stream, count, &MakeRecord<TPassword>);
+}
+
+void TPasswordList::LoadFromFile(const std::string& fileName)
+{
+    TFileStream file(fileName, TFileMode::OpenRead);
+    LoadFromStream(&file, -1);
 }
 
 void AddPassword(TPasswordList* passwords, std::string_view password, std::int32_t bits,

@@ -30,8 +30,12 @@ public:
 class TPasswordList : public TNamedObjectList
 {
 public:
-    // Makes TPassword records; no flags, no update bracket, no load notices: only Add's.
+    using TNamedObjectList::TNamedObjectList;
+
+    // Make TPassword records; no flags, no update bracket, no load notices: only Add's. Both
+    // append (nothing is cleared) and ignore Guarded.
     int LoadFromStream(TStream* stream, int count) override;
+    void LoadFromFile(const std::string& fileName) override;
 };
 
 // Makes a TPassword and adds it; nothing when passwords is null. A failure to make or add the

@@ -1,3 +1,9 @@
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -6,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/unitCRC32.h"
 #include "model/unitDataStreaming.h"
 #include "model/unitNamedObject.h"
 #include "model/unitStreams.h"
@@ -647,6 +654,248 @@ TEST(TNamedObjectList, SaveAndLoadRefuseEachOther)
     EXPECT_EQ(list.LoadFromStream(&source, -1), 2);
     EXPECT_EQ(target.GetSize(), 0);
     EXPECT_EQ(list.Count(), 3);
+}
+
+// A folder of its own under the system's temporary folder, removed with everything in it.
+class TTempFolder
+{
+public:
+    TTempFolder()
+        : Path(std::filesystem::temp_directory_path() /
+               ("kestrix-lists-" + std::to_string(::getpid()) + "-" +
+                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count())))
+    {
+        std::filesystem::create_directories(Path);
+    }
+    ~TTempFolder() { std::filesystem::remove_all(Path); }
+    [[nodiscard]] std::string File(const std::string& name) const { return (Path / name).string(); }
+
+private:
+    std::filesystem::path Path;
+};
+
+std::string ReadFile(const std::string& name)
+{
+    std::ifstream file(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const std::string& name, const std::string& bytes)
+{
+    std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+void AddNamed(TNamedObjectList& list, const std::vector<std::string>& names)
+{
+    for (const std::string& name : names) {
+        std::unique_ptr<TNamedObject> record = std::make_unique<TNamedObject>();
+        record->Name = name;
+        list.Add(record);
+    }
+}
+
+std::vector<std::string> Names(const TNamedObjectList& list)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < list.Count(); ++i) {
+        names.push_back(list.GetItem(i)->Name);
+    }
+    return names;
+}
+
+// The stored form of a list of records with these names.
+std::string StoredForm(const std::vector<std::string>& names)
+{
+    TNamedObjectList list;
+    AddNamed(list, names);
+    TMemoryStream stream;
+    list.SaveToStream(stream);
+    return {stream.GetMemory(), stream.GetMemory() + stream.GetSize()};
+}
+
+TEST(TNamedObject, FileHoldsTheStoredFormAlone)
+{
+    const TTempFolder folder;
+    TNamedObject record;
+    record.ID = 4;
+    record.Name = "file";
+    record.SaveToFile(folder.File("record"));
+    EXPECT_EQ(ReadFile(folder.File("record")).size(), 9u + 9u);
+
+    TNamedObject loaded;
+    loaded.LoadFromFile(folder.File("record"));
+    EXPECT_EQ(loaded.ID, 4);
+    EXPECT_EQ(loaded.Name, "file");
+    EXPECT_THROW(loaded.LoadFromFile(folder.File("missing")), TFileOpenError);
+}
+
+TEST(TNamedObjectList, GuardedSaveWritesDataChecksumAndBackup)
+{
+    const TTempFolder folder;
+    const std::string name = folder.File("list.dat");
+    TNamedObjectList empty(true);
+    empty.SaveToFile(name);
+    EXPECT_EQ(ReadFile(name), "");
+    EXPECT_EQ(ReadFile(name + ".bkp"), "");
+    EXPECT_EQ(ReadFile(name + ".crc"), "0");
+
+    TRecorder recorder;
+    TNamedObjectList list(true);
+    AddNamed(list, {"one", "two"});
+    recorder.SubscribeTo(list);
+    list.SaveToFile(name);  // replaces the older, empty set
+    const std::string data = ReadFile(name);
+    EXPECT_EQ(data, StoredForm({"one", "two"}));
+    EXPECT_EQ(ReadFile(name + ".bkp"), data);
+    EXPECT_EQ(ReadFile(name + ".crc"), std::to_string(CalcCRC32(data.data(), data.size())));
+    EXPECT_EQ(Codes(recorder), (std::vector<std::int32_t>{kEventBeginSave, kEventBeginUpdate,
+                                                          kEventEndUpdate, kEventEndSave}));
+    EXPECT_FALSE(list.IsSaving());
+
+    TNamedObjectList plain;
+    AddNamed(plain, {"x"});
+    plain.SaveToFile(folder.File("plain.dat"));
+    EXPECT_EQ(ReadFile(folder.File("plain.dat")), StoredForm({"x"}));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("plain.dat.crc")));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("plain.dat.bkp")));
+}
+
+TEST(TNamedObjectList, GuardedLoadFollowsTheOrderOfPreference)
+{
+    const std::string saved = StoredForm({"b1", "b2"});
+    const std::string other = StoredForm({"d1"});
+    const std::string damaged = saved.substr(0, saved.size() - 1);
+    const std::string good = std::to_string(CalcCRC32(saved.data(), saved.size()));
+    constexpr const char* kMissing = "<missing>";
+    const struct
+    {
+        const char* what;
+        std::string data;
+        std::string checksum;
+        std::string backup;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"all intact", saved, good, saved, {"b1", "b2"}},
+        {"matching backup beats the data file", other, good, saved, {"b1", "b2"}},
+        {"no checksum: the data file", other, kMissing, saved, {"d1"}},
+        {"wrong checksum: the data file", other, "123", saved, {"d1"}},
+        {"data damaged, backup matches", damaged, good, saved, {"b1", "b2"}},
+        {"data damaged, backup unverified", damaged, "123", saved, {"b1", "b2"}},
+        {"data damaged, no checksum", damaged, kMissing, saved, {"b1", "b2"}},
+        {"no backup", other, good, kMissing, {"d1"}},
+        {"backup damaged", other, good, damaged, {"d1"}},
+        {"both damaged", damaged, good, damaged, {}},
+        {"all missing", kMissing, kMissing, kMissing, {}},
+        {"empty checksum text", other, "", saved, {"d1"}},
+        {"signed checksum", other, "+" + good, saved, {"d1"}},
+        {"checksum with a line break", other, good + "\n", saved, {"d1"}},
+        {"checksum of 2^32", other, "4294967296", saved, {"d1"}},
+    };
+    for (const auto& c : cases) {
+        const TTempFolder folder;
+        const std::string name = folder.File("list.dat");
+        for (const auto& [suffix, bytes] :
+             {std::pair{"", c.data}, {".crc", c.checksum}, {".bkp", c.backup}}) {
+            if (bytes != kMissing) {
+                WriteFile(name + suffix, bytes);
+            }
+        }
+        TNamedObjectList list(true);
+        AddNamed(list, {"old"});
+        EXPECT_NO_THROW(list.LoadFromFile(name)) << c.what;
+        EXPECT_EQ(Names(list), c.expected) << c.what;
+        EXPECT_FALSE(list.IsLoading());
+        EXPECT_EQ(list.GetUpdateCount(), 0);
+    }
+}
+
+TEST(TNamedObjectList, ChecksumsOf2To31AndAboveAreMatched)
+{
+    const TTempFolder folder;
+    const std::string name = folder.File("list.dat");
+    TNamedObjectList list(true);
+    AddNamed(list, {"b"});
+    // Vary the name until the checksum needs the 32nd bit, which a signed reader would lose.
+    for (int i = 0; i < 64; ++i) {
+        list.GetItem(0)->Name = "b" + std::to_string(i);
+        list.SaveToFile(name);
+        if (std::stoull(ReadFile(name + ".crc")) >= (1ull << 31)) {
+            break;
+        }
+    }
+    ASSERT_GE(std::stoull(ReadFile(name + ".crc")), 1ull << 31);
+    const std::string expected = list.GetItem(0)->Name;
+    WriteFile(name, StoredForm({"d1"}));
+
+    TNamedObjectList loaded(true);
+    loaded.LoadFromFile(name);
+    EXPECT_EQ(Names(loaded), std::vector<std::string>{expected});
+}
+
+TEST(TNamedObjectList, GuardedLoadRemovesTheUntrustedBackupWithNotices)
+{
+    const TTempFolder folder;
+    const std::string name = folder.File("list.dat");
+    WriteFile(name, StoredForm({"d1"}));
+    WriteFile(name + ".bkp", StoredForm({"b1", "b2"}));
+    TRecorder recorder;
+    TNamedObjectList list(true);
+    recorder.SubscribeTo(list);
+    list.LoadFromFile(name);
+    EXPECT_EQ(Names(list), std::vector<std::string>{"d1"});
+    const std::vector<std::int32_t> codes = Codes(recorder);
+    EXPECT_EQ(codes.front(), kEventBeginLoad);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), kEventRemoved), 2);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), kEventClear), 1);
+    EXPECT_EQ(codes.back(), kEventEndLoad);
+}
+
+TEST(TNamedObjectList, UnguardedLoadReplacesAndReportsFailures)
+{
+    const TTempFolder folder;
+    const std::string name = folder.File("list.dat");
+    TNamedObjectList list;
+    AddNamed(list, {"old"});
+    EXPECT_THROW(list.LoadFromFile(name), TFileOpenError);
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_FALSE(list.IsLoading());
+
+    const std::string saved = StoredForm({"a", "b", "c"});
+    WriteFile(name, saved.substr(0, saved.size() - 3));
+    AddNamed(list, {"old"});
+    EXPECT_THROW(list.LoadFromFile(name), TStreamDataError);
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"a", "b"}));
+    EXPECT_FALSE(list.IsLoading());
+    EXPECT_EQ(list.GetUpdateCount(), 0);
+
+    WriteFile(name, saved);
+    list.LoadFromFile(name);
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST(TNamedObjectList, FileSaveAndLoadRefusedWhileBusy)
+{
+    const TTempFolder folder;
+    const std::string name = folder.File("list.dat");
+    WriteFile(name, StoredForm({"file"}));
+    TRecorder recorder;
+    TNamedObjectList list;
+    AddNamed(list, {"kept"});
+    recorder.Answer = [&](TNamedObject*, std::int32_t code) {
+        if (code == kEventBeginSave) {
+            list.LoadFromFile(name);  // would clear the list
+        } else if (code == kEventBeginLoad) {
+            list.SaveToFile(folder.File("nested.dat"));
+        }
+        return kAnswerGoOn;
+    };
+    recorder.SubscribeTo(list);
+
+    list.SaveToFile(folder.File("saved.dat"));
+    EXPECT_EQ(ReadFile(folder.File("saved.dat")), StoredForm({"kept"}));
+    list.LoadFromFile(name);
+    EXPECT_EQ(Names(list), std::vector<std::string>{"file"});
+    EXPECT_FALSE(std::filesystem::exists(folder.File("nested.dat")));
 }
 
 }  // namespace

@@ -1,3 +1,9 @@
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "model/unitIssue.h"
@@ -147,6 +153,35 @@ TEST(TPasswordList, LoadingIssuesAsPasswordsFails)
     TPasswordList passwords;
     EXPECT_THROW(passwords.LoadFromStream(&stream, -1), std::runtime_error);
     EXPECT_EQ(passwords.Count(), 0);
+}
+
+TEST(TPasswordList, FileLoadAppendsWithoutLoadNotices)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("kestrix-passwords-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string name = (folder / "passwords.dat").string();
+
+    TPasswordList saved(true);  // guarded: the password list's own load must ignore that
+    AddPassword(&saved, "p1", 10, 19);
+    AddPassword(&saved, "p2", 20, 38);
+    saved.SaveToFile(name);
+    std::filesystem::remove(name + ".bkp");
+
+    std::vector<std::int32_t> codes;
+    TPasswordList list(true);
+    AddPassword(&list, "p0", 1, 1);
+    list.Subscribe(&codes, [&codes](TNamedObject*, std::int32_t code) {
+        codes.push_back(code);
+        return kAnswerGoOn;
+    });
+    list.LoadFromFile(name);
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(dynamic_cast<const TPassword*>(list.GetItem(2))->Password, "p2");
+    EXPECT_EQ(codes,
+              (std::vector<std::int32_t>{kEventAdding, kEventAdded, kEventAdding, kEventAdded}));
+    EXPECT_THROW(list.LoadFromFile(name + ".bkp"), TFileOpenError);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

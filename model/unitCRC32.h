@@ -1,0 +1,11 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kestrix {
+
+// CRC-32 as zlib computes it (reflected polynomial EDB88320); 0 for no bytes.
+[[nodiscard]] std::uint32_t CalcCRC32(const void* data, std::size_t size);
+
+}  // namespace kestrix
