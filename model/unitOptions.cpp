@@ -264,6 +264,10 @@ void TOptionsList::SaveToFile(const std::filesystem::path& fileName) const
 {
     const std::string text = GetText();
     const std::filesystem::path target = ResolveLinks(fileName);
+    // Replacing goes through the folder, which would bypass a file the user made read-only.
+    if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) {
+        throw TOptionsError("Cannot write the options file");
+    }
 
     // A fresh name per attempt: two saves at once must not write into the same temporary.
     static std::atomic<unsigned> attempt{0};

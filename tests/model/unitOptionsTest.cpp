@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -232,6 +233,20 @@ TEST_F(TOptionsFileTest, SaveKeepsAccessRightsAndLinks)
     EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(FolderEntries(), 2);
+}
+
+TEST_F(TOptionsFileTest, ReadOnlyFileIsNotReplaced)
+{
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "the superuser may write any file";
+    }
+    WriteFile("a=1\r\n");
+    fs::permissions(File, fs::perms::owner_read);
+    TOptionsList options;
+    options.SetText("a=2");
+    EXPECT_THROW(options.SaveToFile(File), TOptionsError);
+    EXPECT_EQ(ReadFile(), "a=1\r\n");
+    EXPECT_EQ(FolderEntries(), 1);
 }
 
 TEST_F(TOptionsFileTest, FirstRunKeepsDefaultsAndWritesFourLines)
