@@ -1,9 +1,26 @@
 #include "app/unitMain.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <system_error>
+#include <utility>
+
+#include <QAbstractEventDispatcher>
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
-#include <QHeaderView>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -12,12 +29,31 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
-#include <QTreeView>
+#include <QWheelEvent>
 
+#include "app/orvaneImages.h"
+#include "app/unitAlphaDialogs.h"
+#include "app/unitColorRoutines.h"
+#include "app/unitDlgAbout.h"
+#include "app/unitEditorMenu.h"
+#include "app/unitFonts.h"
+#include "app/unitImageLists.h"
+#include "app/unitIssueView.h"
+#include "app/unitPasswordView.h"
+#include "app/unitSkin.h"
 #include "app/unitSpinField.h"
+#include "app/unitWebSite.h"
+#include "engine/unitCharSets.h"
+#include "engine/unitCheckThread.h"
+#include "engine/unitEntropy.h"
+#include "engine/unitGenerateThread.h"
+#include "engine/unitPasswordAnalyser.h"
+#include "support/unitTextConversion.h"
 
 namespace kestrix {
 
@@ -28,15 +64,13 @@ constexpr int kClientHeight = 460;
 constexpr int kStatusBarHeight = 19;
 constexpr int kPanelWidths[3] = {330, 245, 50};
 constexpr int kTimerInterval = 200;  // milliseconds
+constexpr int kWheelRows = 3;        // rows scrolled by one notch of the wheel
 const QColor kLabelColor(59, 90, 130);
 const QColor kEditorColor(234, 242, 251);
 
 QFont WindowFont(bool bold = false)
 {
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(13);
-    font.setBold(bold);
-    return font;
+    return TahomaFont(13, bold);
 }
 
 QLabel* MakeLabel(QWidget* page, const QString& text, const QRect& geometry)
@@ -75,25 +109,6 @@ QPushButton* MakeActionButton(QWidget* page, QAction* action, const QRect& geome
     return button;
 }
 
-QTreeView* MakeListView(QWidget* page, const QRect& geometry)
-{
-    auto* view = new QTreeView(page);
-    view->setGeometry(geometry);
-    view->setRootIsDecorated(false);
-    view->setUniformRowHeights(true);
-    view->setItemsExpandable(false);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    view->setFont(WindowFont());
-    view->header()->setSectionsMovable(false);
-    view->header()->setSectionsClickable(false);
-    view->header()->setSectionResizeMode(QHeaderView::Fixed);
-    view->header()->setStretchLastSection(false);
-    return view;
-}
-
 // The decorative strip behind the three small buttons over the allowed characters.
 QPixmap TabStrip(const QSize& size)
 {
@@ -110,19 +125,79 @@ QPixmap TabStrip(const QSize& size)
     return pixmap;
 }
 
+// Strips leading and trailing characters with codes up to 32, as the entry fields are read.
+QString TrimControls(const QString& text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first).unicode() <= 32) {
+        ++first;
+    }
+    while (last > first && text.at(last - 1).unicode() <= 32) {
+        --last;
+    }
+    return text.mid(first, last - first);
+}
+
+std::string ToSingleByte(const QString& text)
+{
+    return Utf8ToCp1252(text.toStdString());
+}
+
+QString FromSingleByte(std::string_view text)
+{
+    return QString::fromStdString(Cp1252ToUtf8(text));
+}
+
 }  // namespace
 
-TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TApplication::notify(QObject* receiver, QEvent* event)
 {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception&) {
+        // AppException: a failure of a menu or button action is dropped without a message.
+        return false;
+    }
+}
+
+std::filesystem::path ConfigFilePath()
+{
+    const QString beside = QCoreApplication::applicationDirPath();
+    const QFileInfo folder(beside);
+    const QFileInfo file(QDir(beside).filePath(QStringLiteral("config.dat")));
+    if (!beside.isEmpty() && folder.isWritable() && (!file.exists() || file.isWritable())) {
+        return std::filesystem::path(file.filePath().toStdString());
+    }
+    const QString configFolder =
+        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    return std::filesystem::path(configFolder.toStdString()) / "config.dat";
+}
+
+TfrmMain::TfrmMain(TMainWindowHooks hooks, QWidget* parent)
+    : QMainWindow(parent), Hooks(std::move(hooks)), UiHandOff(std::make_unique<THandOff>())
+{
+    if (!Hooks.ShowMessage) {
+        Hooks.ShowMessage = ShowAlphaMessage;
+    }
+    if (!Hooks.ShowAbout) {
+        Hooks.ShowAbout = [] { ShowAboutBox(); };
+    }
     CreateFrame();
     CreateActions();
     CreateMenus();
     CreateGeneratePage();
     CreateCheckPage();
-    PageControl->setCurrentWidget(tsGeneratePasswords);
+    CreateCharMenus();
+    FormCreate();
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain()
+{
+    FormDestroy();
+}
 
 void TfrmMain::CreateFrame()
 {
@@ -154,8 +229,13 @@ void TfrmMain::CreateFrame()
     StatusPanels[0]->setText(
         QStringLiteral("Move the mouse pointer chaotically to increase entropy"));
 
+    SkinManager = new TSkinManager(this);
+    connect(SkinManager, &TSkinManager::AfterChange, this, &TfrmMain::SkinManagerAfterChange);
+    pmEditors = new TEditorMenu(this);
+
     Timer = new QTimer(this);
     Timer->setInterval(kTimerInterval);
+    connect(Timer, &QTimer::timeout, this, &TfrmMain::TimerTimer);
 }
 
 void TfrmMain::CreateActions()
@@ -165,6 +245,17 @@ void TfrmMain::CreateActions()
     actSavePasswords = new QAction(QStringLiteral("Save Passwords..."), this);
     actCopy = new QAction(QStringLiteral("Copy To Clipboard"), this);
     actCheckFocused = new QAction(QStringLiteral("Check Password Strength"), this);
+    // Buttons show the 16-pixel pictures, menus the 24-pixel ones.
+    actGenerate->setIcon(ilSmall().Icon(kSmallPlay));
+    actStop->setIcon(ilSmall().Icon(kSmallStop));
+    actSavePasswords->setIcon(ilMain().Icon(QStringLiteral("diskette_24")));
+    actCopy->setIcon(ilMain().Icon(QStringLiteral("copy_24")));
+    actCheckFocused->setIcon(ilMain().Icon(QStringLiteral("check_24")));
+    connect(actGenerate, &QAction::triggered, this, &TfrmMain::actGenerateExecute);
+    connect(actStop, &QAction::triggered, this, &TfrmMain::actStopExecute);
+    connect(actSavePasswords, &QAction::triggered, this, &TfrmMain::actSavePasswordsExecute);
+    connect(actCopy, &QAction::triggered, this, &TfrmMain::actCopyExecute);
+    connect(actCheckFocused, &QAction::triggered, this, &TfrmMain::actCheckFocusedExecute);
 }
 
 void TfrmMain::CreateMenus()
@@ -173,18 +264,30 @@ void TfrmMain::CreateMenus()
     mnSavePasswords = actSavePasswords;
     file->addAction(mnSavePasswords);
     file->addSeparator();
-    mnExit = file->addAction(QStringLiteral("Exit"));
+    mnExit = file->addAction(ilMain().Icon(QStringLiteral("door_24")), QStringLiteral("Exit"));
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
-    mnOnlineHelp = help->addAction(QStringLiteral("On-line Help..."));
-    mnSendFeedback = help->addAction(QStringLiteral("Send Feedback..."));
+    mnOnlineHelp = help->addAction(ilMain().Icon(QStringLiteral("book_24")),
+                                   QStringLiteral("On-line Help..."));
+    mnSendFeedback = help->addAction(ilMain().Icon(QStringLiteral("contact_24")),
+                                     QStringLiteral("Send Feedback..."));
     help->addSeparator();
-    mnCheckForUpdates = help->addAction(QStringLiteral("Check For Updates..."));
+    mnCheckForUpdates = help->addAction(ilMain().Icon(QStringLiteral("web_download_24")),
+                                        QStringLiteral("Check For Updates..."));
     help->addSeparator();
-    mnAbout = help->addAction(QStringLiteral("About"));
+    mnAbout = help->addAction(ilMain().Icon(QStringLiteral("help_24")), QStringLiteral("About"));
+
+    connect(mnExit, &QAction::triggered, this, &TfrmMain::mnExitClick);
+    connect(mnOnlineHelp, &QAction::triggered, this, &TfrmMain::mnOnlineHelpClick);
+    connect(mnSendFeedback, &QAction::triggered, this, &TfrmMain::mnSendFeedbackClick);
+    connect(mnCheckForUpdates, &QAction::triggered, this, &TfrmMain::mnCheckForUpdatesClick);
+    connect(mnAbout, &QAction::triggered, this, &TfrmMain::mnAboutClick);
 
     // The bar sits above the client area, so the window grows by its height.
     setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    }
 }
 
 void TfrmMain::CreateGeneratePage()
@@ -193,14 +296,14 @@ void TfrmMain::CreateGeneratePage()
     lPasswordLength = MakeLabel(page, QStringLiteral("Length:"), {10, 10, 50, 16});
     sePasswordLength = new TSpinField(page);
     sePasswordLength->setGeometry(10, 28, 95, 24);
-    sePasswordLength->setRange(3, 100);
+    sePasswordLength->setRange(TGenerateOptions::kMinLength, TGenerateOptions::kMaxLength);
     sePasswordLength->setValue(8);
     StyleEditor(sePasswordLength);
 
     lPasswordsCount = MakeLabel(page, QStringLiteral("Number:"), {10, 60, 54, 16});
     sePasswordsCount = new TSpinField(page);
     sePasswordsCount->setGeometry(10, 78, 95, 24);
-    sePasswordsCount->setRange(1, 1000);
+    sePasswordsCount->setRange(TGenerateOptions::kMinNumber, TGenerateOptions::kMaxNumber);
     sePasswordsCount->setValue(10);
     StyleEditor(sePasswordsCount);
 
@@ -209,17 +312,23 @@ void TfrmMain::CreateGeneratePage()
     imgTab->setGeometry(440, 10, 64, 18);
     imgTab->setPixmap(TabStrip(imgTab->size()));
 
-    bimPresets = new QWidget(page);
-    bimPresets->setGeometry(448, 12, 16, 16);
-    bimInclude = new QWidget(page);
-    bimInclude->setGeometry(467, 12, 16, 16);
-    bimExclude = new QWidget(page);
-    bimExclude->setGeometry(486, 12, 16, 16);
+    const auto makeImage = [page](int left, int index) {
+        auto* image = new TorvaneImage(page);
+        image->SetImages(&ilSmall());
+        image->SetImageIndex(index);
+        image->move(left, 12);
+        return image;
+    };
+    bimPresets = makeImage(448, kSmallConfig);
+    bimInclude = makeImage(467, kSmallInclude);
+    bimExclude = makeImage(486, kSmallRemove);
 
     memoAllowedChars = new QPlainTextEdit(page);
     memoAllowedChars->setGeometry(113, 28, 391, 74);
     memoAllowedChars->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     StyleEditor(memoAllowedChars);
+    SetAllowedCharsText(QString::fromLatin1(kDefaultAllowedChars.data(),
+                                            static_cast<qsizetype>(kDefaultAllowedChars.size())));
 
     cbReadable = new QCheckBox(QStringLiteral("Readable"), page);
     cbReadable->setGeometry(512, 25, 78, 22);
@@ -228,8 +337,31 @@ void TfrmMain::CreateGeneratePage()
     btnStop = MakeActionButton(page, actStop, {512, 78, 95, 25});
     btnStop->setStyleSheet(QStringLiteral("text-align: left; padding-left: 11px;"));
 
-    vtPasswords = MakeListView(page, {10, 112, 597, 287});
+    vtPasswords = new TPasswordView(page);
+    vtPasswords->setGeometry(10, 112, 597, 287);
     vtPasswords->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    pmPasswords = new QMenu(this);
+    pmnCheckPassword = actCheckFocused;
+    pmPasswords->addAction(pmnCheckPassword);
+    pmPasswords->setDefaultAction(pmnCheckPassword);
+    pmPasswords->addSeparator();
+    mnCopyToClipboard = actCopy;
+    pmPasswords->addAction(mnCopyToClipboard);
+    pmPasswords->addSeparator();
+    pmnSavePasswords = actSavePasswords;
+    pmPasswords->addAction(pmnSavePasswords);
+    connect(vtPasswords, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        // A right click selects the row under it before the menu opens.
+        const QModelIndex index = vtPasswords->indexAt(at);
+        if (index.isValid()) {
+            vtPasswords->setCurrentIndex(index);
+        }
+        UpdateActions();
+        pmPasswords->popup(vtPasswords->viewport()->mapToGlobal(at));
+    });
+    // vtPasswordsDblClick
+    connect(vtPasswords, &TRecordView::DblClick, this, [this] { actCheckFocused->trigger(); });
 
     setTabOrder(sePasswordLength, sePasswordsCount);
     setTabOrder(sePasswordsCount, memoAllowedChars);
@@ -248,7 +380,7 @@ void TfrmMain::CreateCheckPage()
     editPassword = new QLineEdit(page);
     editPassword->setGeometry(10, 28, 500, 24);
     StyleEditor(editPassword);
-    btnCheckPassword = new QPushButton(QStringLiteral("Check"), page);
+    btnCheckPassword = new QPushButton(ilSmall().Icon(kSmallCheck), QStringLiteral("Check"), page);
     btnCheckPassword->setGeometry(512, 28, 95, 25);
     lWeakPassword = MakeLabel(page, QStringLiteral("Weak password"), {10, 60, 103, 16});
     lStrongPassword = MakeLabel(page, QStringLiteral("Strong password"), {496, 60, 111, 16});
@@ -258,9 +390,503 @@ void TfrmMain::CreateCheckPage()
     pbPasswordStrength->setRange(0, 100);
     pbPasswordStrength->setValue(0);
     pbPasswordStrength->setTextVisible(false);
-    vtIssues = MakeListView(page, {10, 112, 597, 287});
-    vtIssues->setHeaderHidden(true);
+    vtIssues = new TIssueView(&ilSmall(), page);
+    vtIssues->setGeometry(10, 112, 597, 287);
     setTabOrder(editPassword, btnCheckPassword);
+    for (QWidget* editor : std::initializer_list<QWidget*>{sePasswordLength, sePasswordsCount,
+                                                           memoAllowedChars, editPassword}) {
+        pmEditors->Attach(editor);
+    }
+
+    connect(btnCheckPassword, &QPushButton::clicked, this, &TfrmMain::btnCheckClick);
+    // editPasswordKeyPress: Enter does what the button does.
+    connect(editPassword, &QLineEdit::returnPressed, this, &TfrmMain::btnCheckClick);
+}
+
+void TfrmMain::CreateCharMenus()
+{
+    pmPresets = new QMenu(this);
+    for (const TCharPreset& preset : kCharPresets) {
+        const QString text = FromSingleByte(preset.Text);
+        pmPresets->addAction(FromSingleByte(preset.Caption),
+                             [this, text] { SetAllowedCharsText(text); });
+    }
+    pmInclude = new QMenu(this);
+    pmExclude = new QMenu(this);
+    for (const TCharClass& charClass : kCharClasses) {
+        const std::string_view chars = charClass.Chars;
+        pmInclude->addAction(FromSingleByte(charClass.Caption), [this, chars] {
+            SetAllowedCharsText(
+                FromSingleByte(IncludeChars(ToSingleByte(AllowedCharsText()), chars)));
+        });
+        pmExclude->addAction(FromSingleByte(charClass.Caption), [this, chars] {
+            SetAllowedCharsText(
+                FromSingleByte(ExcludeChars(ToSingleByte(AllowedCharsText()), chars)));
+        });
+    }
+    // bimPresetsMouseDown and the others: any mouse button opens the picture's menu.
+    for (auto [image, menu] : {std::pair{bimPresets, pmPresets}, std::pair{bimInclude, pmInclude},
+                               std::pair{bimExclude, pmExclude}}) {
+        connect(image, &TorvaneImage::MouseDown, this,
+                [this, image, menu] { ShowMenuBelow(menu, image); });
+    }
+}
+
+void TfrmMain::ShowMenuBelow(QMenu* menu, QWidget* button)
+{
+    menu->popup(button->mapToGlobal(QPoint(-5, button->height())));
+}
+
+void TfrmMain::FormCreate()
+{
+    LoadSettings();
+    IssueList = std::make_unique<TIssueList>();
+    IssueList->Subscribe(this, [this](TNamedObject* record, std::int32_t code) {
+        return IssueListChanged(record, code);
+    });
+    PasswordList = std::make_unique<TPasswordList>();
+    PasswordList->Subscribe(this, [this](TNamedObject* record, std::int32_t code) {
+        return PasswordListChanged(record, code);
+    });
+    // The workers' calls onto this thread are served from the event loop.
+    UiHandOff->SetWakeUp([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { UiHandOff->Drain(); }, Qt::QueuedConnection);
+    });
+    CheckThread = std::make_unique<TCheckThread>(
+        UiHandOff.get(), [this](TCheckThread& /*sender*/, const std::string& /*password*/,
+                                std::int32_t bits, std::int32_t quality,
+                                TIssueList& issues) { ShowCheckResult(bits, quality, issues); });
+    GenerateThread = std::make_unique<TGenerateThread>(UiHandOff.get());
+    GenerateThread->OnStart = [this] { GenerationStarted(); };
+    GenerateThread->OnPassword = [this](TGenerateThread& /*sender*/, const std::string& password,
+                                        std::int32_t bits, std::int32_t quality) {
+        AddPassword(password, bits, quality);
+    };
+    GenerateThread->OnFinish = [this] { GenerationFinished(); };
+
+    qApp->installEventFilter(this);
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+            &TfrmMain::UpdateActions);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &TfrmMain::BeginEnding);
+
+    SkinManagerAfterChange();
+    ApplySkinColors();
+    PageControl->setCurrentWidget(tsGeneratePasswords);
+    Timer->start();
+    UpdateActions();
+}
+
+void TfrmMain::FormDestroy()
+{
+    BeginEnding();
+    Timer->stop();
+    qApp->removeEventFilter(this);
+    SaveSettings();
+    Options.reset();
+    if (GenerateThread) {
+        // Waiting serves the worker's calls, so a password in delivery does not block it.
+        GenerateThread->Terminate();
+        GenerateThread->WaitFor();
+        GenerateThread.reset();
+    }
+    if (CheckThread) {
+        CheckThread->Terminate();
+        CheckThread->WaitFor();
+        CheckThread.reset();
+    }
+    PasswordList.reset();
+    IssueList.reset();
+}
+
+void TfrmMain::LoadSettings()
+{
+    Options = std::make_unique<TOptionsList>();
+    TGenerateOptions settings;
+    settings.Chars = ToSingleByte(AllowedCharsText());
+    try {
+        OptionsFile = Hooks.ConfigFile.empty() ? ConfigFilePath() : Hooks.ConfigFile;
+        LoadOptions(*Options, OptionsFile, settings);
+    } catch (const std::exception&) {
+        // No settings path: the controls keep their built-in values.
+    }
+    sePasswordLength->setValue(settings.Length);
+    sePasswordsCount->setValue(settings.Number);
+    if (!settings.Chars.empty()) {
+        SetAllowedCharsText(FromSingleByte(settings.Chars));
+    }
+    cbReadable->setChecked(settings.Readable);
+}
+
+void TfrmMain::SaveSettings()
+{
+    if (!Options || OptionsFile.empty()) {
+        return;
+    }
+    sePasswordLength->interpretText();
+    sePasswordsCount->interpretText();
+    TGenerateOptions settings;
+    settings.Length = sePasswordLength->value();
+    settings.Number = sePasswordsCount->value();
+    settings.Chars = ToSingleByte(AllowedCharsText());
+    settings.Readable = cbReadable->isChecked();
+    std::error_code error;
+    std::filesystem::create_directories(OptionsFile.parent_path(), error);
+    SaveOptions(*Options, OptionsFile, settings);
+}
+
+QString TfrmMain::AllowedCharsText() const
+{
+    QString text = memoAllowedChars->toPlainText();
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return text;
+}
+
+void TfrmMain::SetAllowedCharsText(const QString& text)
+{
+    QString plain = text;
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    memoAllowedChars->setPlainText(plain);
+}
+
+void TfrmMain::BeginEnding()
+{
+    if (IsEnding) {
+        return;
+    }
+    IsEnding = true;
+    // From now on the list handlers ignore notices, so the rows would outlive their records:
+    // the views let go of them while the records still exist.
+    vtPasswords->ClearRows();
+    vtIssues->ClearRows();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    BeginEnding();
+    QMainWindow::closeEvent(event);
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+        case QEvent::KeyPress: {
+            // Key preview: F1 from whichever control has the focus; the key is not consumed.
+            // Only the first delivery counts, not its propagation to the parents.
+            const QWidget* focus = QApplication::focusWidget();
+            const bool firstDelivery = watched == focus || (focus == nullptr && watched == this);
+            if (firstDelivery && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 &&
+                static_cast<QWidget*>(watched)->window() == this) {
+                mnOnlineHelpClick();
+            }
+            break;
+        }
+        case QEvent::Wheel:
+            if (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {
+                const auto* wheel = static_cast<QWheelEvent*>(event);
+                if (FormMouseWheel(wheel->globalPosition().toPoint(), wheel->angleDelta().y())) {
+                    return true;
+                }
+            }
+            break;
+        default:
+            break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool TfrmMain::FormMouseWheel(const QPoint& globalPosition, int delta)
+{
+    TRecordView* target = nullptr;
+    for (TRecordView* view : std::initializer_list<TRecordView*>{vtPasswords, vtIssues}) {
+        if (PageControl->currentWidget() != view->parentWidget()) {
+            continue;
+        }
+        // Client coordinates start below the header.
+        const QPoint at = view->viewport()->mapFromGlobal(globalPosition);
+        const int header = view->HeaderHeight();
+        if (at.x() >= 0 && at.x() < view->width() && at.y() >= -header &&
+            at.y() < view->height() - header) {
+            target = view;
+        }
+    }
+    if (target == nullptr) {
+        return false;
+    }
+    const int sign = (delta > 0) - (delta < 0);
+    // A positive delta (wheel turned away from the user) brings earlier rows into view.
+    target->SetOffsetY(target->OffsetY() + sign * target->DefaultNodeHeight() * kWheelRows);
+    return true;
+}
+
+void TfrmMain::TimerTimer()
+{
+    Timer->stop();
+    try {
+        StatusPanels[1]->setText(QString::fromStdString(EntropyThread().GetDigest()));
+    } catch (const std::exception&) {
+        // The panel keeps its text; the next tick tries again.
+    }
+    Timer->start();
+}
+
+void TfrmMain::mnExitClick()
+{
+    BeginEnding();
+    close();
+    QCoreApplication::quit();
+}
+
+void TfrmMain::mnOnlineHelpClick()
+{
+    OpenWebPage(WebPageUrl(QStringLiteral("/help")));
+}
+
+void TfrmMain::mnSendFeedbackClick()
+{
+    OpenWebPage(WebPageUrl(QStringLiteral("/contact")));
+}
+
+void TfrmMain::mnCheckForUpdatesClick()
+{
+    OpenWebPage(WebPageUrl(QStringLiteral("/download")));
+}
+
+void TfrmMain::mnAboutClick()
+{
+    if (Hooks.ShowAbout) {
+        Hooks.ShowAbout();
+    }
+}
+
+void TfrmMain::SkinManagerAfterChange()
+{
+    try {
+        const TColor border = SkinManager->BorderColor();
+        if (IsDarkColor(border, 100)) {
+            BarOutlineColor = border;
+            BarFillColor = ShiftColor(border, 40);
+        } else {
+            BarFillColor = border;
+            BarOutlineColor = ShiftColor(border, -40);
+        }
+        vtPasswords->SetBarColors(BarFillColor, BarOutlineColor);
+    } catch (const std::exception&) {
+        // The bar keeps its colours.
+    }
+    ApplySkinColors();
+}
+
+void TfrmMain::ApplySkinColors()
+{
+    for (TRecordView* view : std::initializer_list<TRecordView*>{vtIssues, vtPasswords}) {
+        try {
+            view->ApplySkin(*SkinManager);
+        } catch (const std::exception&) {
+            // One view's failure leaves the other coloured.
+        }
+    }
+    BaseRowColor = SkinManager->WindowColor();
+    ShadedRowColor = ShiftColor(BaseRowColor, -15);
+    vtIssues->SetRowColors(BaseRowColor, ShadedRowColor);
+    vtPasswords->SetRowColors(BaseRowColor, ShadedRowColor);
+}
+
+void TfrmMain::UpdateActions()
+{
+    actGenerateUpdate();
+    actStopUpdate();
+    actSavePasswordsUpdate();
+    actCopyUpdate();
+    actCheckFocusedUpdate();
+}
+
+bool TfrmMain::IsGenerating() const
+{
+    return GenerateThread && !GenerateThread->IsIdle();
+}
+
+void TfrmMain::actGenerateUpdate()
+{
+    actGenerate->setEnabled(!IsGenerating());
+}
+
+void TfrmMain::actStopUpdate()
+{
+    actStop->setEnabled(IsGenerating());
+}
+
+void TfrmMain::actSavePasswordsUpdate()
+{
+    actSavePasswords->setEnabled(SelectedPassword() != nullptr);
+}
+
+void TfrmMain::actCopyUpdate()
+{
+    actCopy->setEnabled(SelectedPassword() != nullptr);
+}
+
+void TfrmMain::actCheckFocusedUpdate()
+{
+    actCheckFocused->setEnabled(SelectedPassword() != nullptr);
+}
+
+TPassword* TfrmMain::SelectedPassword() const
+{
+    return vtPasswords->FirstSelectedPassword();
+}
+
+void TfrmMain::actGenerateExecute()
+{
+    // The focus leaves the spin fields first, which brings their values into range.
+    sePasswordLength->interpretText();
+    sePasswordsCount->interpretText();
+    if (TrimControls(memoAllowedChars->toPlainText()).isEmpty()) {
+        if (Hooks.ShowMessage) {
+            Hooks.ShowMessage(QStringLiteral("Please specify the allowed chars."),
+                              QStringLiteral("OK"));
+        }
+        memoAllowedChars->setFocus();
+        return;
+    }
+    // The whole text, line breaks included: the worker drops them and the repeats itself.
+    GenerateThread->Start(sePasswordLength->value(), sePasswordsCount->value(),
+                          ToSingleByte(AllowedCharsText()), cbReadable->isChecked());
+}
+
+void TfrmMain::actStopExecute()
+{
+    GenerateThread->Stop();
+}
+
+void TfrmMain::actSavePasswordsExecute()
+{
+    const QString fileName = Hooks.AskSaveFileName ? Hooks.AskSaveFileName(this) : QString();
+    if (!fileName.isEmpty()) {
+        SavePasswordsTo(fileName);
+    }
+}
+
+void TfrmMain::SavePasswordsTo(const QString& fileName)
+{
+    std::string bytes;
+    for (const TNamedObject* row : vtPasswords->RowRecords()) {
+        if (const auto* record = dynamic_cast<const TPassword*>(row)) {
+            bytes += record->Password;
+            bytes += "\r\n";
+        }
+    }
+    // The file holds secrets: it is created, and kept, readable by its owner only.
+    const QByteArray path = QFile::encodeName(fileName);
+    int error = 0;
+    const int file = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (file < 0) {
+        error = errno;
+    } else {
+        if (::fchmod(file, S_IRUSR | S_IWUSR) != 0) {
+            error = errno;
+        }
+        std::size_t written = 0;
+        while (error == 0 && written < bytes.size()) {
+            const ssize_t count = ::write(file, bytes.data() + written, bytes.size() - written);
+            if (count < 0) {
+                if (errno != EINTR) {
+                    error = errno;
+                }
+            } else {
+                written += static_cast<std::size_t>(count);
+            }
+        }
+        if (::close(file) != 0 && error == 0) {
+            error = errno;
+        }
+    }
+    if (error != 0 && Hooks.ShowMessage) {
+        Hooks.ShowMessage(
+            QStringLiteral("The passwords were not saved to \"%1\":\n%2.")
+                .arg(QFileInfo(fileName).fileName(), QString::fromLocal8Bit(std::strerror(error))),
+            QStringLiteral("OK"));
+    }
+}
+
+void TfrmMain::actCopyExecute()
+{
+    if (const TPassword* record = SelectedPassword()) {
+        QApplication::clipboard()->setText(FromSingleByte(record->Password));
+    }
+}
+
+void TfrmMain::actCheckFocusedExecute()
+{
+    const TPassword* record = SelectedPassword();
+    if (record == nullptr) {
+        return;
+    }
+    editPassword->setText(FromSingleByte(record->Password));
+    btnCheckClick();
+    PageControl->setCurrentWidget(tsCheckPassword);
+    editPassword->setFocus();
+    editPassword->selectAll();
+}
+
+void TfrmMain::btnCheckClick()
+{
+    const QString password = TrimControls(editPassword->text());
+    if (password.isEmpty()) {
+        IssueList->Clear();
+        pbPasswordStrength->setValue(0);
+        if (Hooks.ShowMessage) {
+            Hooks.ShowMessage(QStringLiteral("Please specify a password."), QStringLiteral("OK"));
+        }
+        editPassword->setFocus();
+        editPassword->selectAll();
+        return;
+    }
+    CheckThread->Request(ToSingleByte(password));
+}
+
+void TfrmMain::GenerationStarted()
+{
+    PasswordList->Clear();
+}
+
+void TfrmMain::AddPassword(const std::string& password, std::int32_t bits, std::int32_t quality)
+{
+    kestrix::AddPassword(PasswordList.get(), password, bits, quality);
+}
+
+void TfrmMain::GenerationFinished() {}
+
+void TfrmMain::ShowCheckResult(std::int32_t bits, std::int32_t quality, TIssueList& issues)
+{
+    pbPasswordStrength->setValue(std::clamp(quality, 0, 100));
+    IssueList->Clear();
+    AddMessage(kIssueStrength, "Password strength: " + std::to_string(bits) + " bits.");
+    AddMessage(kIssueVerdict, "Should protect you against " + std::string(GetVerdict(bits)) + ".");
+    // The worker refills its list at its next check, so the copy is made before returning.
+    CopyCheckIssues(issues, *IssueList);
+}
+
+void TfrmMain::AddMessage(std::int32_t kind, const std::string& text)
+{
+    AddIssue(IssueList.get(), kind, text);
+}
+
+std::uint8_t TfrmMain::PasswordListChanged(TNamedObject* record, std::int32_t code)
+{
+    if (IsEnding) {
+        return kAnswerGoOn;
+    }
+    return vtPasswords->ListChanged(record, code);
+}
+
+std::uint8_t TfrmMain::IssueListChanged(TNamedObject* record, std::int32_t code)
+{
+    if (IsEnding) {
+        return kAnswerGoOn;
+    }
+    return vtIssues->ListChanged(record, code);
 }
 
 }  // namespace kestrix

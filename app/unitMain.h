@@ -1,6 +1,20 @@
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QApplication>
 #include <QMainWindow>
+#include <QString>
+
+#include "app/unitColorRoutines.h"
+#include "model/unitIssue.h"
+#include "model/unitOptions.h"
+#include "model/unitPassword.h"
+#include "support/unitThreads.h"
 
 class QAction;
 class QCheckBox;
@@ -12,19 +26,55 @@ class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QTimer;
-class QTreeView;
 
 namespace kestrix {
 
+class TCheckThread;
+class TEditorMenu;
+class TGenerateThread;
+class TIssueView;
+class TorvaneImage;
+class TPasswordView;
+class TSkinManager;
 class TSpinField;
+
+// The application: an exception that reaches the event loop is dropped there (AppException)
+// instead of ending the program.
+class TApplication final : public QApplication
+{
+    Q_OBJECT
+
+public:
+    TApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// What the window asks of the desktop beyond its own widgets; tests put recorders here.
+struct TMainWindowHooks
+{
+    // The message dialog; default ShowAlphaMessage.
+    std::function<void(const QString& message, const QString& buttons)> ShowMessage;
+    // The save dialog; an empty answer means cancelled.
+    std::function<QString(QWidget* parent)> AskSaveFileName;
+    // The About box, shown modally.
+    std::function<void()> ShowAbout;
+    // Where the settings live; empty: ConfigFilePath().
+    std::filesystem::path ConfigFile;
+};
+
+// "config.dat" beside the executable, or in the user's configuration folder when the
+// executable's folder cannot be written (an installed program), so settings are never lost.
+[[nodiscard]] std::filesystem::path ConfigFilePath();
 
 class TfrmMain final : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    explicit TfrmMain(QWidget* parent = nullptr);
+    explicit TfrmMain(TMainWindowHooks hooks = {}, QWidget* parent = nullptr);
     ~TfrmMain() override;
+    TfrmMain(const TfrmMain&) = delete;
+    TfrmMain& operator=(const TfrmMain&) = delete;
 
     // The window's parts, named as the form names them; owned by their Qt parents.
     QTabWidget* PageControl = nullptr;
@@ -32,6 +82,8 @@ public:
     QWidget* tsCheckPassword = nullptr;
     QLabel* StatusPanels[3] = {};
     QTimer* Timer = nullptr;
+    TSkinManager* SkinManager = nullptr;
+    TEditorMenu* pmEditors = nullptr;
 
     QLabel* lPasswordLength = nullptr;
     TSpinField* sePasswordLength = nullptr;
@@ -39,14 +91,14 @@ public:
     TSpinField* sePasswordsCount = nullptr;
     QLabel* lAllowedChars = nullptr;
     QLabel* imgTab = nullptr;
-    QWidget* bimPresets = nullptr;
-    QWidget* bimInclude = nullptr;
-    QWidget* bimExclude = nullptr;
+    TorvaneImage* bimPresets = nullptr;
+    TorvaneImage* bimInclude = nullptr;
+    TorvaneImage* bimExclude = nullptr;
     QPlainTextEdit* memoAllowedChars = nullptr;
     QCheckBox* cbReadable = nullptr;
     QPushButton* btnGenerate = nullptr;
     QPushButton* btnStop = nullptr;
-    QTreeView* vtPasswords = nullptr;
+    TPasswordView* vtPasswords = nullptr;
     QMenu* pmPasswords = nullptr;
     QMenu* pmPresets = nullptr;
     QMenu* pmInclude = nullptr;
@@ -58,7 +110,7 @@ public:
     QLabel* lWeakPassword = nullptr;
     QLabel* lStrongPassword = nullptr;
     QProgressBar* pbPasswordStrength = nullptr;
-    QTreeView* vtIssues = nullptr;
+    TIssueView* vtIssues = nullptr;
 
     QAction* actGenerate = nullptr;
     QAction* actStop = nullptr;
@@ -72,6 +124,61 @@ public:
     QAction* mnSendFeedback = nullptr;
     QAction* mnCheckForUpdates = nullptr;
     QAction* mnAbout = nullptr;
+    QAction* pmnCheckPassword = nullptr;
+    QAction* mnCopyToClipboard = nullptr;
+    QAction* pmnSavePasswords = nullptr;
+
+    // Idle-time updates of every action, run when the event loop is about to wait.
+    void UpdateActions();
+    void actGenerateUpdate();
+    void actStopUpdate();
+    void actSavePasswordsUpdate();
+    void actCopyUpdate();
+    void actCheckFocusedUpdate();
+
+    void actGenerateExecute();
+    void actStopExecute();
+    void actSavePasswordsExecute();
+    void actCopyExecute();
+    void actCheckFocusedExecute();
+    void btnCheckClick();
+
+    void mnExitClick();
+    void mnOnlineHelpClick();
+    void mnSendFeedbackClick();
+    void mnCheckForUpdatesClick();
+    void mnAboutClick();
+
+    void TimerTimer();
+    void SkinManagerAfterChange();
+    void ApplySkinColors();
+
+    // Screen position and wheel delta; true when a list view took the event.
+    bool FormMouseWheel(const QPoint& globalPosition, int delta);
+
+    // Memo text as the engine sees it: line breaks CR LF.
+    [[nodiscard]] QString AllowedCharsText() const;
+    void SetAllowedCharsText(const QString& text);
+
+    // Results of the workers, on the user-interface thread.
+    void GenerationStarted();
+    void AddPassword(const std::string& password, std::int32_t bits, std::int32_t quality);
+    void GenerationFinished();
+    void ShowCheckResult(std::int32_t bits, std::int32_t quality, TIssueList& issues);
+    void AddMessage(std::int32_t kind, const std::string& text);
+
+    [[nodiscard]] TPasswordList& Passwords() { return *PasswordList; }
+    [[nodiscard]] TIssueList& Issues() { return *IssueList; }
+    [[nodiscard]] THandOff& HandOff() { return *UiHandOff; }
+    [[nodiscard]] bool IsGenerating() const;
+    // True once the application has been told to end; the list handlers then do nothing.
+    [[nodiscard]] bool Ending() const { return IsEnding; }
+    // Tells the window the application is ending (Exit, closing, a termination signal).
+    void BeginEnding();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void CreateFrame();
@@ -79,6 +186,33 @@ private:
     void CreateMenus();
     void CreateGeneratePage();
     void CreateCheckPage();
+    void CreateCharMenus();
+    void FormCreate();
+    void FormDestroy();
+    void LoadSettings();
+    void SaveSettings();
+
+    std::uint8_t PasswordListChanged(TNamedObject* record, std::int32_t code);
+    std::uint8_t IssueListChanged(TNamedObject* record, std::int32_t code);
+    [[nodiscard]] TPassword* SelectedPassword() const;
+    void SavePasswordsTo(const QString& fileName);
+    void ShowMenuBelow(QMenu* menu, QWidget* button);
+
+    TMainWindowHooks Hooks;
+    bool IsEnding = false;
+    TColor BaseRowColor = 0;
+    TColor ShadedRowColor = 0;
+    TColor BarFillColor = 0;
+    TColor BarOutlineColor = 0;
+
+    // Declared first, so it outlives the workers that send calls through it.
+    std::unique_ptr<THandOff> UiHandOff;
+    std::unique_ptr<TOptionsList> Options;
+    std::filesystem::path OptionsFile;
+    std::unique_ptr<TIssueList> IssueList;
+    std::unique_ptr<TPasswordList> PasswordList;
+    std::unique_ptr<TCheckThread> CheckThread;
+    std::unique_ptr<TGenerateThread> GenerateThread;
 };
 
 }  // namespace kestrix

@@ -1,0 +1,421 @@
+#include <sys/stat.h>
+
+#include <csignal>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <QtTest>
+
+#include "app/orvaneImages.h"
+#include "app/unitEditorMenu.h"
+#include "app/unitExitSignals.h"
+#include "app/unitIssueView.h"
+#include "app/unitMain.h"
+#include "app/unitPasswordView.h"
+#include "app/unitSpinField.h"
+#include "app/unitWebSite.h"
+#include "engine/unitEntropy.h"
+#include "support/unitCounter.h"
+#include "support/unitPointerSource.h"
+
+using namespace kestrix;
+
+namespace {
+
+const QByteArray kDefaultCharsStored =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+/ "
+    "`-=~!@#$%25^&*()_{}[];:,.<>?\"|\\'%0D%0A";
+
+QByteArray ReadFile(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return file.readAll();
+}
+
+void WriteFile(const QString& fileName, const QByteArray& bytes)
+{
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Runs the event loop until it would wait, so the idle-time action updates run as they do
+// in the program.
+void RunIdle()
+{
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+}  // namespace
+
+class TMainWindowTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> Folder;
+    QStringList Messages;
+    QString SaveFileName;
+    std::vector<QUrl> Opened;
+
+    QString ConfigFile() const { return Folder->filePath(QStringLiteral("config.dat")); }
+
+    std::unique_ptr<TfrmMain> MakeWindow()
+    {
+        TMainWindowHooks hooks;
+        hooks.ConfigFile = ConfigFile().toStdString();
+        hooks.ShowMessage = [this](const QString& message, const QString& buttons) {
+            Messages << message + QStringLiteral(" [") + buttons + QStringLiteral("]");
+        };
+        hooks.AskSaveFileName = [this](QWidget*) { return SaveFileName; };
+        hooks.ShowAbout = [this] { Messages << QStringLiteral("About"); };
+        auto window = std::make_unique<TfrmMain>(hooks);
+        window->show();
+        // Focus moves need an active window.
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window.get())) {
+            qWarning("window not active");
+        }
+        return window;
+    }
+
+    // Puts records into the password list the way the generation worker's delivery does.
+    static void AddRows(TfrmMain& window, const std::vector<std::string>& passwords)
+    {
+        window.GenerationStarted();
+        std::int32_t bits = 10;
+        for (const std::string& password : passwords) {
+            window.AddPassword(password, bits, bits * 100 / 52);
+            bits += 10;
+        }
+    }
+
+private slots:
+    void init()
+    {
+        Folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(Folder->isValid());
+        Messages.clear();
+        SaveFileName.clear();
+        Opened.clear();
+        SetWebPageOpener([this](const QUrl& location) { Opened.push_back(location); });
+    }
+
+    void cleanup()
+    {
+        SetWebPageOpener({});
+        Folder.reset();
+    }
+
+    void FirstStartShowsDefaultsAndWritesSettings()
+    {
+        {
+            auto window = MakeWindow();
+            QCOMPARE(window->windowTitle(), QStringLiteral("Kestrix"));
+            QCOMPARE(window->PageControl->currentWidget(), window->tsGeneratePasswords);
+            QCOMPARE(window->sePasswordLength->value(), 8);
+            QCOMPARE(window->sePasswordsCount->value(), 10);
+            QCOMPARE(window->AllowedCharsText().size(), 97);
+            QVERIFY(window->AllowedCharsText().endsWith(QStringLiteral("|\\'\r\n")));
+            QVERIFY(!window->cbReadable->isChecked());
+            QCOMPARE(window->StatusPanels[0]->text(),
+                     QStringLiteral("Move the mouse pointer chaotically to increase entropy"));
+            QTRY_COMPARE(window->StatusPanels[1]->text().size(), 32);
+            QVERIFY(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$"))
+                        .match(window->StatusPanels[1]->text())
+                        .hasMatch());
+            QVERIFY(window->StatusPanels[2]->text().isEmpty());
+        }
+        QCOMPARE(ReadFile(ConfigFile()), "Length=8\r\nNumber=10\r\nChars=" + kDefaultCharsStored +
+                                             "\r\nReadable=FALSE\r\n");
+    }
+
+    void SavedSettingsAreAppliedAndWrittenBack()
+    {
+        WriteFile(
+            ConfigFile(),
+            "; kept\r\nlength=500\r\nNumber=7\r\nChars=ab%25c%0D%0Ad%E9\r\nReadable=TRUE\r\n");
+        {
+            auto window = MakeWindow();
+            QCOMPARE(window->sePasswordLength->value(), 100);
+            QCOMPARE(window->sePasswordsCount->value(), 7);
+            QCOMPARE(window->memoAllowedChars->toPlainText(), QStringLiteral("ab%c\nd\u00e9"));
+            QVERIFY(window->cbReadable->isChecked());
+            window->sePasswordsCount->setValue(12);
+        }
+        QCOMPARE(
+            ReadFile(ConfigFile()),
+            "; kept\r\nLength=100\r\nNumber=12\r\nChars=ab%25c%0D%0Ad%E9\r\nReadable=TRUE\r\n");
+    }
+
+    void SpinFieldsBringTypedValuesIntoRange()
+    {
+        auto window = MakeWindow();
+        const struct
+        {
+            TSpinField* field;
+            const char* typed;
+            int expected;
+        } cases[] = {
+            {window->sePasswordLength, "500", 100}, {window->sePasswordLength, "", 3},
+            {window->sePasswordLength, "x1", 3},    {window->sePasswordsCount, "", 1},
+            {window->sePasswordsCount, "0", 1},     {window->sePasswordsCount, "999", 999},
+        };
+        for (const auto& c : cases) {
+            c.field->setFocus();
+            c.field->Editor()->selectAll();
+            QTest::keyClicks(c.field->Editor(), QString::fromLatin1(c.typed));
+            if (QString::fromLatin1(c.typed).isEmpty()) {
+                QTest::keyClick(c.field->Editor(), Qt::Key_Delete);
+            }
+            window->cbReadable->setFocus();
+            QCOMPARE(c.field->value(), c.expected);
+            QCOMPARE(c.field->text(), QString::number(c.expected));
+        }
+    }
+
+    void BlankAllowedCharsAreRefused()
+    {
+        auto window = MakeWindow();
+        window->memoAllowedChars->setPlainText(QStringLiteral("  \n\t \n"));
+        window->editPassword->setFocus();
+        window->actGenerateExecute();
+        QCOMPARE(Messages, QStringList{QStringLiteral("Please specify the allowed chars. [OK]")});
+        QCOMPARE(QApplication::focusWidget(), window->memoAllowedChars);
+        QVERIFY(!window->IsGenerating());
+    }
+
+    void CharMenusEditTheMemo()
+    {
+        auto window = MakeWindow();
+        const auto click = [](QMenu* menu, const QString& caption) {
+            for (QAction* action : menu->actions()) {
+                if (action->text() == caption) {
+                    action->trigger();
+                    return;
+                }
+            }
+            QFAIL(qPrintable(QStringLiteral("no item ") + caption));
+        };
+        click(window->pmInclude, QStringLiteral("Numbers"));
+        QCOMPARE(window->AllowedCharsText(),
+                 QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                "+/ `-=~!@#$%^&*()_{}[];:,.<>?\"|\\'"));
+        click(window->pmExclude, QStringLiteral("Special"));
+        QCOMPARE(window->AllowedCharsText(),
+                 QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ "));
+        click(window->pmPresets, QStringLiteral("Uppercase + Numbers"));
+        QCOMPARE(window->AllowedCharsText(),
+                 QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"));
+    }
+
+    void CharMenusOpenBelowTheirPicture()
+    {
+        auto window = MakeWindow();
+        const struct
+        {
+            QWidget* image;
+            QMenu* menu;
+        } cases[] = {{window->bimPresets, window->pmPresets},
+                     {window->bimInclude, window->pmInclude},
+                     {window->bimExclude, window->pmExclude}};
+        for (const auto& c : cases) {
+            QTest::mousePress(c.image, Qt::RightButton, {}, QPoint(3, 3));
+            QTRY_VERIFY(c.menu->isVisible());
+            QCOMPARE(c.menu->pos(), c.image->mapToGlobal(QPoint(-5, c.image->height())));
+            c.menu->close();
+        }
+    }
+
+    void ActionsFollowTheSelection()
+    {
+        auto window = MakeWindow();
+        RunIdle();
+        QVERIFY(window->actGenerate->isEnabled());
+        QVERIFY(!window->actStop->isEnabled());
+        QVERIFY(!window->actSavePasswords->isEnabled());
+        QVERIFY(!window->actCopy->isEnabled());
+        QVERIFY(!window->actCheckFocused->isEnabled());
+
+        AddRows(*window, {"alpha", "beta", "gamma"});
+        QCOMPARE(window->vtPasswords->RowCount(), 3);
+        window->vtPasswords->setFocus();
+        RunIdle();
+        QVERIFY(window->actSavePasswords->isEnabled());
+        QVERIFY(window->actCopy->isEnabled());
+        QVERIFY(window->actCheckFocused->isEnabled());
+        QCOMPARE(window->btnGenerate->isEnabled(), window->actGenerate->isEnabled());
+
+        window->vtPasswords->clearSelection();
+        RunIdle();
+        QVERIFY(!window->actSavePasswords->isEnabled());
+        QVERIFY(!window->actCopy->isEnabled());
+        QVERIFY(!window->actCheckFocused->isEnabled());
+    }
+
+    void CopyPutsTheSelectedPasswordOnTheClipboard()
+    {
+        auto window = MakeWindow();
+        AddRows(*window, {"first", "caf\xE9"});
+        window->actCopyExecute();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("caf\u00e9"));
+    }
+
+    void SavePasswordsWritesSingleByteLinesForTheOwnerOnly()
+    {
+        auto window = MakeWindow();
+        AddRows(*window, {"one", "tw\xF6", "three"});
+        SaveFileName = Folder->filePath(QStringLiteral("passwords.txt"));
+        WriteFile(SaveFileName, "old content that is longer than the new one\r\n");
+        ::chmod(QFile::encodeName(SaveFileName).constData(), 0644);
+        window->actSavePasswordsExecute();
+        QCOMPARE(ReadFile(SaveFileName), QByteArray("one\r\ntw\xF6\r\nthree\r\n"));
+        struct stat status
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(SaveFileName).constData(), &status), 0);
+        QCOMPARE(status.st_mode & 0777, 0600u);
+        QVERIFY(Messages.isEmpty());
+    }
+
+    void SavePasswordsTellsWhenTheFileCannotBeWritten()
+    {
+        auto window = MakeWindow();
+        AddRows(*window, {"one"});
+        SaveFileName = Folder->filePath(QStringLiteral("missing/passwords.txt"));
+        window->actSavePasswordsExecute();
+        QCOMPARE(Messages.size(), 1);
+        QVERIFY2(Messages.first().startsWith(
+                     QStringLiteral("The passwords were not saved to \"passwords.txt\":\n")),
+                 qPrintable(Messages.first()));
+        QVERIFY(Messages.first().endsWith(QStringLiteral(". [OK]")));
+        QCOMPARE(window->vtPasswords->RowCount(), 1);
+
+        SaveFileName.clear();  // cancelled: nothing happens
+        window->actSavePasswordsExecute();
+        QCOMPARE(Messages.size(), 1);
+    }
+
+    void WebPagesOpenFromMenusAndF1()
+    {
+        auto window = MakeWindow();
+        window->mnOnlineHelp->trigger();
+        window->mnSendFeedback->trigger();
+        window->mnCheckForUpdates->trigger();
+        window->memoAllowedChars->setFocus();
+        QTest::keyClick(window->memoAllowedChars, Qt::Key_F1, Qt::ShiftModifier);
+        window->PageControl->setCurrentWidget(window->tsCheckPassword);
+        window->editPassword->setFocus();
+        QTest::keyClick(window->editPassword, Qt::Key_F1);
+        const QString site = QStringLiteral("https://") + QLatin1String(kWebSiteHost);
+        const std::vector<QUrl> expected = {QUrl(site + "/help"), QUrl(site + "/contact"),
+                                            QUrl(site + "/download"), QUrl(site + "/help"),
+                                            QUrl(site + "/help")};
+        QCOMPARE(Opened, expected);
+        window->mnAbout->trigger();
+        QCOMPARE(Messages, QStringList{QStringLiteral("About")});
+    }
+
+    void WheelScrollsThreeRowsOfTheViewUnderThePointer()
+    {
+        auto window = MakeWindow();
+        std::vector<std::string> passwords;
+        for (int row = 0; row < 60; ++row) {
+            passwords.push_back("password" + std::to_string(row));
+        }
+        AddRows(*window, passwords);
+        TPasswordView* view = window->vtPasswords;
+        view->SetOffsetY(0);
+        window->memoAllowedChars->setFocus();
+        const QPoint inside = view->viewport()->mapToGlobal(QPoint(50, 40));
+        const int row = view->DefaultNodeHeight();
+
+        QVERIFY(window->FormMouseWheel(inside, -120));
+        QCOMPARE(view->OffsetY(), -3 * row);
+        QVERIFY(window->FormMouseWheel(inside, -120));
+        QCOMPARE(view->OffsetY(), -6 * row);
+        QVERIFY(window->FormMouseWheel(inside, 120));
+        QCOMPARE(view->OffsetY(), -3 * row);
+        QVERIFY(window->FormMouseWheel(view->mapToGlobal(QPoint(5, 5)), -120));  // header
+        QCOMPARE(view->OffsetY(), -6 * row);
+
+        const QPoint outside = window->memoAllowedChars->mapToGlobal(QPoint(5, 5));
+        QVERIFY(!window->FormMouseWheel(outside, -120));
+        QCOMPARE(view->OffsetY(), -6 * row);
+
+        // The same through a real wheel event delivered to another control.
+        QWheelEvent wheel(QPointF(5, 5), QPointF(inside), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &wheel);
+        QCOMPARE(view->OffsetY(), -9 * row);
+
+        // The other page's view lies at the same place: the wheel scrolls that one.
+        window->PageControl->setCurrentWidget(window->tsCheckPassword);
+        QVERIFY(window->FormMouseWheel(inside, -120));
+        QCOMPARE(view->OffsetY(), -9 * row);
+    }
+
+    void EditorMenuServesTheEntryFields()
+    {
+        auto window = MakeWindow();
+        QApplication::clipboard()->setText(QStringLiteral("pasted"));
+        TEditorMenu& menu = *window->pmEditors;
+        const struct
+        {
+            QWidget* field;
+            bool selectAll;
+        } cases[] = {{window->memoAllowedChars, true},
+                     {window->editPassword, false},
+                     {window->sePasswordLength, true},
+                     {window->sePasswordsCount, true}};
+        for (const auto& c : cases) {
+            menu.pmEditorsPopup(c.field);
+            QCOMPARE(menu.Target(), c.field);
+            QVERIFY(!menu.mnEditCut->isEnabled());
+            QVERIFY(!menu.mnEditDelete->isEnabled());
+            QVERIFY(menu.mnEditPaste->isEnabled());
+            QCOMPARE(menu.mnEditSelectAll->isEnabled(), c.selectAll);
+        }
+    }
+
+    void TerminationSignalReachesTheEventLoop()
+    {
+        int calls = 0;
+        TExitSignals exitSignals([&calls] { ++calls; });
+        std::raise(SIGTERM);
+        QTRY_COMPARE(calls, 1);
+        std::raise(SIGINT);
+        QTRY_COMPARE(calls, 2);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    TApplication application(argc, argv);
+    TNoPointerSource pointer;
+    TMonotonicCounter counter;
+    TEntropyCollector collector(pointer, counter, false);
+    TMainWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "unitMainTest.moc"
