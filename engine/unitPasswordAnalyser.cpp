@@ -1,0 +1,207 @@
+#include "engine/unitPasswordAnalyser.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "engine/unitPasswordRoutines.h"
+#include "engine/unitWordIndex.h"
+#include "model/unitIssue.h"
+
+namespace kestrix {
+namespace {
+
+double Log2(double x)
+{
+    return std::log(x) / std::log(2.0);
+}
+
+const double kLog2Of26 = Log2(26.0);
+
+// Every step that changes the running strength is computed in double and stored back as a
+// 32-bit float, as are the ratios, so that the figures come out the same on every build.
+float Round32(double value)
+{
+    return static_cast<float>(value);
+}
+
+std::int32_t TruncateToInt32(double value)
+{
+    constexpr double kLowest = std::numeric_limits<std::int32_t>::min();
+    constexpr double kHighest = std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(std::trunc(std::clamp(value, kLowest, kHighest)));
+}
+
+bool IsAborted(const TAbortPredicate& isAborted)
+{
+    if (!isAborted) {
+        return false;
+    }
+    try {
+        return isAborted();
+    } catch (...) {
+        return false;  // a broken predicate must not stop a rating
+    }
+}
+
+// Suggestion rules in the order they are reported, with what each takes from the alphabet.
+struct TSuggestionStep
+{
+    int Rule;
+    int AlphabetCut;
+};
+constexpr std::array<TSuggestionStep, 5> kSuggestionSteps = {{
+    {0, 0},
+    {1, 26},
+    {2, 26},
+    {4, 10},
+    {3, 33},
+}};
+
+template <typename TFinder>
+bool Analyse(std::string_view password, const TFinder& findWord, std::int32_t& bitsOut,
+             std::int32_t& qualityOut, TIssueList* issues, const TAbortPredicate& isAborted)
+{
+    const auto length = static_cast<double>(password.size());
+    int alphabet = HasNonBasicChars(password) ? 224 : 94;
+    for (const TSuggestionStep& step : kSuggestionSteps) {
+        const std::string_view suggestion = GetSuggestion(password, step.Rule);
+        if (!suggestion.empty()) {
+            AddIssue(issues, kIssueSuggestion, suggestion);
+            alphabet -= step.AlphabetCut;
+        }
+    }
+    const double log2Alphabet = Log2(alphabet);
+    // An empty password would take the logarithm of -1; it is worth nothing instead.
+    float bits = password.empty() ? 0.0f : Round32(length * log2Alphabet);
+    if (HasExtendedChars(password)) {
+        AddIssue(issues, kIssueWarning, "Password contains the extended ASCII characters");
+    }
+    if (IsAborted(isAborted)) {
+        return false;
+    }
+
+    std::string text = LowerCaseAscii(password);
+    for (;;) {
+        const std::string_view word = findWord(text);
+        const std::size_t position = word.empty() ? std::string::npos : text.find(word);
+        if (position == std::string::npos) {
+            break;
+        }
+        const auto wordLength = static_cast<double>(word.size());
+        const float ratio = Round32(length / wordLength / 0.8);
+        bits = Round32(bits - kLog2Of26 * wordLength / ratio);
+        if (issues != nullptr) {
+            AddIssue(issues, kIssueWarning,
+                     "Password contains the dictionary word \"" + std::string(word) + "\"");
+        }
+        // Blanked so the next search cannot find it again; words never hold spaces.
+        text.replace(position, word.size(), word.size(), ' ');
+    }
+    if (IsAborted(isAborted)) {
+        return false;
+    }
+
+    // Afresh: a dictionary word may also count as a run.
+    text = LowerCaseAscii(password);
+    std::string run;
+    for (;;) {
+        if (IsAborted(isAborted)) {
+            return false;
+        }
+        const std::int32_t runLength = FindSequence(text, kKeyboardRows, run);
+        if (runLength <= 1) {
+            break;
+        }
+        const float ratio = Round32(length / runLength / 0.5);
+        bits = Round32(bits - kLog2Of26 * runLength / ratio);
+        if (issues != nullptr) {
+            AddIssue(issues, kIssueWarning,
+                     "Password contains " + std::to_string(runLength) +
+                         " adjacent characters in sequence (\"" + run + "\")");
+        }
+    }
+    // Keyboard runs are blanks now, so a letter counts in one kind of run only.
+    for (;;) {
+        if (IsAborted(isAborted)) {
+            return false;
+        }
+        const std::int32_t runLength = FindSequence(text, kAlphabet, run);
+        if (runLength <= 1) {
+            break;
+        }
+        const float ratio = Round32(length / runLength / 0.6);
+        bits = Round32(bits - kLog2Of26 * (runLength - 1) / ratio);
+        if (issues != nullptr) {
+            AddIssue(issues, kIssueWarning,
+                     "Password contains " + std::to_string(runLength) +
+                         " alphabetic characters in sequence (\"" + run + "\")");
+        }
+    }
+
+    std::string listing;
+    if (const std::int32_t repeats = FindRepeats(password, listing); repeats > 0) {
+        const float ratio = Round32(length / repeats);
+        bits = Round32(bits - log2Alphabet * (repeats / 2.0) / ratio);
+        AddIssue(issues, kIssueWarning,
+                 "Password contains " + std::to_string(repeats) + " repeating characters (" +
+                     listing + ")");
+    }
+
+    qualityOut = std::clamp(TruncateToInt32(bits * 100.0 / 52.0), 0, 100);
+    bitsOut = TruncateToInt32(bits);
+    return true;
+}
+
+}  // namespace
+
+bool AnalysePassword(std::string_view password, const TWordIndex* words, std::int32_t& bits,
+                     std::int32_t& quality, TIssueList* issues, const TAbortPredicate& isAborted)
+{
+    // A search of the index takes microseconds, far below the interval at which a long
+    // search would ask the predicate, so only the fixed points around it ask.
+    return Analyse(
+        password, [words](std::string_view text) { return FindDictionaryWord(text, words); }, bits,
+        quality, issues, isAborted);
+}
+
+bool AnalysePassword(std::string_view password, const TWordFinder& findWord, std::int32_t& bits,
+                     std::int32_t& quality, TIssueList* issues, const TAbortPredicate& isAborted)
+{
+    if (!findWord) {
+        return Analyse(
+            password, [](std::string_view) { return std::string_view(); }, bits, quality, issues,
+            isAborted);
+    }
+    return Analyse(password, findWord, bits, quality, issues, isAborted);
+}
+
+std::string_view FindDictionaryWord(std::string_view text, const TWordIndex* words)
+{
+    return words == nullptr ? std::string_view() : words->FindLongestWord(text);
+}
+
+std::string_view GetVerdict(std::int32_t bits)
+{
+    static constexpr std::array<std::string_view, 12> kVerdicts = {
+        "nobody",
+        "younger brother or sister",
+        "most people",
+        "impatient script kiddies",
+        "patient script kiddies",
+        "undedicated hackers",
+        "dedicated hackers",
+        "most corporations",
+        "most governments",
+        "today's world",
+        "tomorrow's world",
+        "mortal civilizations",
+    };
+    // Below zero there is nothing weaker to say than the first entry.
+    const std::int32_t index = std::clamp<std::int32_t>(bits / 10, 0, kVerdicts.size() - 1);
+    return kVerdicts[static_cast<std::size_t>(index)];
+}
+
+}  // namespace kestrix

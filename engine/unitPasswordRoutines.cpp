@@ -1,0 +1,182 @@
+#include "engine/unitPasswordRoutines.h"
+
+#include <array>
+
+namespace kestrix {
+namespace {
+
+constexpr bool IsUpperAscii(char c)
+{
+    return c >= 'A' && c <= 'Z';
+}
+constexpr bool IsLowerAscii(char c)
+{
+    return c >= 'a' && c <= 'z';
+}
+constexpr bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+constexpr bool IsBasic(char c)
+{
+    const auto code = static_cast<unsigned char>(c);
+    return code >= 33 && code <= 126;
+}
+
+constexpr bool IsSpecial(char c)
+{
+    return IsBasic(c) && !IsUpperAscii(c) && !IsLowerAscii(c) && !IsDigit(c);
+}
+
+template <typename TPredicate>
+bool AnyOf(std::string_view text, TPredicate predicate)
+{
+    for (const char c : text) {
+        if (predicate(c)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string LowerCaseAscii(std::string_view text)
+{
+    std::string result(text);
+    for (char& c : result) {
+        if (IsUpperAscii(c)) {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return result;
+}
+
+std::string UpperCaseAscii(std::string_view text)
+{
+    std::string result(text);
+    for (char& c : result) {
+        if (IsLowerAscii(c)) {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return result;
+}
+
+std::string_view GetSuggestion(std::string_view password, int rule)
+{
+    switch (rule) {
+        case 0:
+            if (password.size() < 8) {
+                return "Increase the length of your password to 8 or more characters.";
+            }
+            break;
+        case 1:
+            if (!AnyOf(password, IsUpperAscii)) {
+                return "Use upper case characters to increase the password strength.";
+            }
+            break;
+        case 2:
+            if (!AnyOf(password, IsLowerAscii)) {
+                return "Use lower case characters to increase the password strength.";
+            }
+            break;
+        case 3:
+            if (!AnyOf(password, IsSpecial)) {
+                return "Use special characters to increase the password strength.";
+            }
+            break;
+        case 4:
+            if (!AnyOf(password, IsDigit)) {
+                return "Use numbers to increase the password strength.";
+            }
+            break;
+        default:
+            break;
+    }
+    return {};
+}
+
+bool HasExtendedChars(std::string_view password)
+{
+    return AnyOf(password, [](char c) {
+        const auto code = static_cast<unsigned char>(c);
+        return code < 32 || code > 127;
+    });
+}
+
+bool HasNonBasicChars(std::string_view password)
+{
+    return AnyOf(password, [](char c) { return !IsBasic(c); });
+}
+
+std::int32_t FindSequence(std::string& text, std::string_view reference, std::string& run)
+{
+    const std::size_t length = text.size();
+    std::size_t best = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (text[i] == ' ') {
+            continue;
+        }
+        const std::size_t p = reference.find(text[i]);
+        if (p == std::string_view::npos) {
+            continue;
+        }
+        std::size_t forward = 1;
+        while (i + forward < length && p + forward < reference.size() &&
+               reference[p + forward] == text[i + forward] && reference[p + forward] != ' ') {
+            ++forward;
+        }
+        if (forward > best) {
+            best = forward;
+            start = i;
+        }
+        std::size_t backward = 1;
+        while (i + backward < length && backward <= p &&
+               reference[p - backward] == text[i + backward] && reference[p - backward] != ' ') {
+            ++backward;
+        }
+        if (backward > best) {
+            best = backward;
+            start = i;
+        }
+    }
+    run.clear();
+    if (best > 1) {
+        run.assign(text, start, best);
+        text.replace(start, best, best, ' ');
+    }
+    return static_cast<std::int32_t>(best);
+}
+
+std::int32_t FindRepeats(std::string_view password, std::string& listing)
+{
+    // Counting first, then walking in order, lists each repeated character at its first
+    // occurrence, as marking the later copies would, without copying the password.
+    constexpr unsigned char kCountedMarker = 160;
+    std::array<std::size_t, 256> occurrences{};
+    for (const char c : password) {
+        ++occurrences[static_cast<unsigned char>(c)];
+    }
+    std::int32_t count = 0;
+    listing.clear();
+    for (const char c : password) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code == kCountedMarker || occurrences[code] < 2) {
+            continue;
+        }
+        occurrences[code] = 0;  // listed once, at its first occurrence
+        if (!listing.empty()) {
+            listing += ", ";
+        }
+        listing += '"';
+        listing += c;
+        listing += '"';
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace kestrix

@@ -1,0 +1,188 @@
+#include "engine/unitWordIndex.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "support/unitResources.h"
+
+namespace kestrix {
+namespace {
+
+constexpr unsigned char LowerAscii(unsigned char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+}  // namespace
+
+TWordIndex::TWordIndex(std::string_view list)
+{
+    Words.reserve(list.size());
+    WordStarts.push_back(0);
+    while (!list.empty()) {
+        const std::size_t end = std::min(list.find('\n'), list.size());
+        std::string_view word = list.substr(0, end);
+        if (!word.empty() && word.back() == '\r') {
+            word.remove_suffix(1);
+        }
+        Words.append(word);
+        WordStarts.push_back(static_cast<std::uint32_t>(Words.size()));
+        list.remove_prefix(end == list.size() ? end : end + 1);
+    }
+
+    // Symbols follow byte order, so sorting entries by bytes sorts them by symbols too.
+    std::array<bool, 256> used{};
+    for (const char c : Words) {
+        used[static_cast<unsigned char>(c)] = true;
+    }
+    Symbols.fill(kNoSymbol);
+    std::uint8_t symbolCount = 0;
+    for (int c = 0; c < 256 && symbolCount < kNoSymbol; ++c) {
+        if (used[c] && !(c >= 'A' && c <= 'Z')) {
+            Symbols[c] = symbolCount++;
+        }
+    }
+    // The text is lower-cased as it is read; an entry holding an upper-case letter (or a
+    // byte beyond the symbols) can never match lower-cased text, as in a plain comparison.
+    for (int c = 'A'; c <= 'Z'; ++c) {
+        Symbols[c] = Symbols[LowerAscii(static_cast<unsigned char>(c))];
+    }
+    const auto isReachable = [this](std::string_view word) {
+        return !word.empty() && std::all_of(word.begin(), word.end(), [this](char c) {
+            return Symbols[static_cast<unsigned char>(c)] != kNoSymbol && !(c >= 'A' && c <= 'Z');
+        });
+    };
+
+    // Entries sorted by bytes, the earlier one first among equals.
+    std::vector<std::int32_t> order;
+    order.reserve(static_cast<std::size_t>(Count()));
+    for (int index = 0; index < Count(); ++index) {
+        if (isReachable(GetWord(index))) {
+            order.push_back(index);
+        }
+    }
+    const auto byWord = [this](std::int32_t left, std::int32_t right) {
+        return GetWord(left) < GetWord(right);
+    };
+    if (!std::is_sorted(order.begin(), order.end(), byWord)) {
+        std::stable_sort(order.begin(), order.end(), byWord);
+    }
+
+    // Level by level, the sorted entries give each depth's distinct prefixes grouped by
+    // parent in parent order: numbering nodes in that order keeps every node's children
+    // together and sorted, and makes edge e the one leading to node e + 1.
+    NodeEntries.reserve(Words.size() + 1);
+    EdgeSymbols.reserve(Words.size());
+    NodeEntries.push_back(kNone);
+    std::vector<std::uint32_t> childCounts(1, 0);
+    childCounts.reserve(Words.size() + 1);
+    std::vector<std::int32_t> nodes(order.size(), 0);  // node of each sorted entry's prefix
+    std::vector<std::size_t> active(order.size());     // sorted entries at least depth long
+    for (std::size_t k = 0; k < active.size(); ++k) {
+        active[k] = k;
+    }
+    for (std::size_t depth = 1; !active.empty(); ++depth) {
+        std::int32_t lastParent = kNone;
+        std::uint8_t lastSymbol = kNoSymbol;
+        std::size_t kept = 0;
+        for (const std::size_t k : active) {
+            const std::int32_t entry = order[k];
+            const std::string_view word = GetWord(entry);
+            const std::uint8_t symbol = Symbols[static_cast<unsigned char>(word[depth - 1])];
+            const std::int32_t parent = nodes[k];
+            if (parent != lastParent || symbol != lastSymbol) {
+                EdgeSymbols.push_back(symbol);
+                NodeEntries.push_back(kNone);
+                childCounts.push_back(0);
+                ++childCounts[static_cast<std::size_t>(parent)];
+                lastParent = parent;
+                lastSymbol = symbol;
+            }
+            const auto node = static_cast<std::int32_t>(NodeEntries.size() - 1);
+            nodes[k] = node;
+            if (word.size() == depth) {
+                std::int32_t& nodeEntry = NodeEntries[static_cast<std::size_t>(node)];
+                if (nodeEntry == kNone) {
+                    nodeEntry = entry;  // a later duplicate never wins a tie
+                }
+            } else {
+                active[kept++] = k;
+            }
+        }
+        active.resize(kept);
+    }
+    FirstEdge.reserve(NodeEntries.size() + 1);
+    FirstEdge.push_back(0);
+    for (const std::uint32_t count : childCounts) {
+        FirstEdge.push_back(FirstEdge.back() + count);
+    }
+
+    RootChildren.fill(kNone);
+    for (int c = 0; c < 256; ++c) {
+        if (Symbols[c] != kNoSymbol) {
+            RootChildren[c] = Child(0, Symbols[c]);
+        }
+    }
+}
+
+std::string_view TWordIndex::GetWord(int index) const
+{
+    const auto position = static_cast<std::size_t>(index);
+    return std::string_view(Words).substr(WordStarts[position],
+                                          WordStarts[position + 1] - WordStarts[position]);
+}
+
+std::int32_t TWordIndex::Child(std::int32_t node, std::uint8_t symbol) const
+{
+    const auto begin = EdgeSymbols.begin() + FirstEdge[static_cast<std::size_t>(node)];
+    const auto end = EdgeSymbols.begin() + FirstEdge[static_cast<std::size_t>(node) + 1];
+    for (auto edge = begin; edge != end; ++edge) {
+        if (*edge >= symbol) {
+            return *edge == symbol ? static_cast<std::int32_t>(edge - EdgeSymbols.begin()) + 1
+                                   : kNone;
+        }
+    }
+    return kNone;
+}
+
+std::string_view TWordIndex::FindLongestWord(std::string_view text) const
+{
+    // Every entry occurring in the text ends on the trie path from one of its positions,
+    // so walking from each start finds them all; the whole-text match needs no case of its
+    // own, as no other entry can be longer and a duplicate keeps the earlier position.
+    std::size_t bestLength = 0;
+    std::int32_t bestEntry = kNone;
+    const std::size_t length = text.size();
+    for (std::size_t start = 0; start < length && length - start >= bestLength; ++start) {
+        std::int32_t node = RootChildren[static_cast<unsigned char>(text[start])];
+        std::size_t position = start + 1;
+        while (node != kNone) {
+            const std::int32_t entry = NodeEntries[static_cast<std::size_t>(node)];
+            if (entry != kNone) {
+                const std::size_t wordLength = position - start;
+                if (wordLength > bestLength || (wordLength == bestLength && entry < bestEntry)) {
+                    bestLength = wordLength;
+                    bestEntry = entry;
+                }
+            }
+            if (position == length) {
+                break;
+            }
+            const std::uint8_t symbol = Symbols[static_cast<unsigned char>(text[position])];
+            if (symbol == kNoSymbol) {
+                break;
+            }
+            node = Child(node, symbol);
+            ++position;
+        }
+    }
+    return bestEntry == kNone ? std::string_view() : GetWord(bestEntry);
+}
+
+const TWordIndex& SharedWordIndex()
+{
+    static const TWordIndex index(GetRawResource("DIC"));
+    return index;
+}
+
+}  // namespace kestrix

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrix {
+
+// Read-only index over a word list, safe to share between threads once built. It answers
+// what a scan of the whole list in stored order answers, in time that grows with the text
+// rather than with the list.
+class TWordIndex final
+{
+public:
+    // list: entries separated by line feeds (a carriage return before one is dropped).
+    explicit TWordIndex(std::string_view list);
+    TWordIndex(const TWordIndex&) = delete;
+    TWordIndex& operator=(const TWordIndex&) = delete;
+
+    [[nodiscard]] int Count() const { return static_cast<int>(WordStarts.size()) - 1; }
+    // The entry at a 0-based position in stored order.
+    [[nodiscard]] std::string_view GetWord(int index) const;
+
+    // The text itself when it is an entry, otherwise the longest entry occurring in it, the
+    // earlier entry winning a tie; empty when none occurs. The text's A to Z count as lower
+    // case. The view stays valid as long as the index.
+    [[nodiscard]] std::string_view FindLongestWord(std::string_view text) const;
+
+private:
+    static constexpr std::int32_t kNone = -1;
+    static constexpr std::uint8_t kNoSymbol = 0xFF;
+
+    std::string Words;                        // the entries back to back
+    std::vector<std::uint32_t> WordStarts;    // Count() + 1 offsets into Words
+    std::array<std::uint8_t, 256> Symbols{};  // byte of the lower-cased text -> edge symbol
+
+    // A trie in flat arrays: node i's children are the edges FirstEdge[i] .. FirstEdge[i + 1],
+    // sorted by symbol, and edge e leads to node e + 1; node 0 is the root, whose children
+    // are also reachable directly.
+    std::vector<std::uint32_t> FirstEdge;
+    std::vector<std::uint8_t> EdgeSymbols;
+    std::vector<std::int32_t> NodeEntries;  // earliest entry ending at the node, or kNone
+    std::array<std::int32_t, 256> RootChildren{};
+
+    [[nodiscard]] std::int32_t Child(std::int32_t node, std::uint8_t symbol) const;
+};
+
+// The index over the program's embedded word list, built on first use.
+[[nodiscard]] const TWordIndex& SharedWordIndex();
+
+}  // namespace kestrix

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kestrix {
+
+// The program's single-byte text is Windows-1252. Bytes 81, 8D, 8F, 90 and 9D hex, which
+// that code page leaves undefined, stand for the code points of the same value both ways,
+// so every byte survives a round trip.
+
+// A character without a single-byte form becomes "?", and so does each byte that is not
+// part of a well-formed UTF-8 sequence.
+[[nodiscard]] std::string Utf8ToCp1252(std::string_view text);
+
+[[nodiscard]] std::string Cp1252ToUtf8(std::string_view text);
+
+}  // namespace kestrix

@@ -1,0 +1,283 @@
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/unitPasswordAnalyser.h"
+#include "engine/unitWordIndex.h"
+#include "linearWordScan.h"
+#include "model/unitIssue.h"
+
+namespace kestrix {
+namespace {
+
+constexpr const char* kUpper = "Use upper case characters to increase the password strength.";
+constexpr const char* kLower = "Use lower case characters to increase the password strength.";
+constexpr const char* kNumbers = "Use numbers to increase the password strength.";
+constexpr const char* kSpecial = "Use special characters to increase the password strength.";
+constexpr const char* kLength = "Increase the length of your password to 8 or more characters.";
+constexpr const char* kExtended = "W: Password contains the extended ASCII characters";
+
+struct TRating
+{
+    bool Completed = false;
+    std::int32_t Bits = -12345;
+    std::int32_t Quality = -12345;
+    std::vector<std::string> Issues;  // "S: " for suggestions, "W: " for warnings
+};
+
+TRating Rate(std::string_view password, const TAbortPredicate& isAborted = {},
+             const TWordIndex* words = &SharedWordIndex())
+{
+    TRating rating;
+    TIssueList issues;
+    rating.Completed =
+        AnalysePassword(password, words, rating.Bits, rating.Quality, &issues, isAborted);
+    for (int index = 0; index < issues.Count(); ++index) {
+        const auto* issue = dynamic_cast<const TIssue*>(issues.GetItem(index));
+        rating.Issues.push_back((issue->Kind == kIssueSuggestion ? "S: " : "W: ") + issue->Text);
+    }
+    return rating;
+}
+
+std::string Word(const char* word)
+{
+    return std::string("W: Password contains the dictionary word \"") + word + "\"";
+}
+std::string Keyboard(int length, const char* run)
+{
+    return "W: Password contains " + std::to_string(length) +
+           " adjacent characters in sequence (\"" + run + "\")";
+}
+std::string Alphabetic(int length, const char* run)
+{
+    return "W: Password contains " + std::to_string(length) +
+           " alphabetic characters in sequence (\"" + run + "\")";
+}
+std::string Repeats(int count, const char* listing)
+{
+    return "W: Password contains " + std::to_string(count) + " repeating characters (" + listing +
+           ")";
+}
+std::string S(const char* text)
+{
+    return std::string("S: ") + text;
+}
+
+TEST(AnalysePassword, RatesKnownPasswordsWithFindingsInOrder)
+{
+    const struct
+    {
+        std::string password;
+        std::int32_t bits;
+        std::int32_t quality;
+        std::vector<std::string> issues;
+    } cases[] = {
+        {"abcdefghijklmnopqrstuvwxyz",
+         103,
+         100,
+         {S(kUpper), S(kNumbers), S(kSpecial), Word("stu"), Word("de"), Word("hi"), Word("no"),
+          Keyboard(3, "fgh"), Keyboard(3, "jkl"), Keyboard(2, "mn"), Keyboard(2, "op"),
+          Alphabetic(10, "qrstuvwxyz"), Alphabetic(5, "abcde")}},
+        {"1234567890", 8, 15, {S(kUpper), S(kLower), S(kSpecial), Keyboard(10, "1234567890")}},
+        {"0987654321", 8, 15, {S(kUpper), S(kLower), S(kSpecial), Keyboard(10, "0987654321")}},
+        {"aaaa", 17, 34, {S(kLength), S(kUpper), S(kNumbers), S(kSpecial), Repeats(1, "\"a\"")}},
+        {"as",
+         -2,
+         0,
+         {S(kLength), S(kUpper), S(kNumbers), S(kSpecial), Word("as"), Keyboard(2, "as")}},
+        {"qwerty",
+         11,
+         21,
+         {S(kLength), S(kUpper), S(kNumbers), S(kSpecial), Word("we"), Keyboard(6, "qwerty")}},
+        {"ABCDEFGH",
+         25,
+         49,
+         {S(kLower), S(kNumbers), S(kSpecial), Word("de"), Keyboard(3, "fgh"),
+          Alphabetic(5, "abcde")}},
+        {"xQ7!xQ7!", 45, 88, {Repeats(4, "\"x\", \"Q\", \"7\", \"!\"")}},
+        // A space widens the alphabet to 224 but is not an extended character.
+        {"a a", 20, 39, {S(kLength), S(kUpper), S(kNumbers), S(kSpecial), Repeats(1, "\"a\"")}},
+        {"a\xE9"
+         "a",
+         20,
+         39,
+         {S(kLength), S(kUpper), S(kNumbers), S(kSpecial), kExtended, Repeats(1, "\"a\"")}},
+        {"\xE9\xE9",
+         12,
+         23,
+         {S(kLength), S(kUpper), S(kLower), S(kNumbers), S(kSpecial), kExtended,
+          Repeats(1, "\"\xE9\"")}},
+    };
+    for (const auto& c : cases) {
+        const TRating rating = Rate(c.password);
+        EXPECT_TRUE(rating.Completed) << c.password;
+        EXPECT_EQ(rating.Bits, c.bits) << c.password;
+        EXPECT_EQ(rating.Quality, c.quality) << c.password;
+        EXPECT_EQ(rating.Issues, c.issues) << c.password;
+    }
+}
+
+TEST(AnalysePassword, EmptyPasswordIsWorthNothingButGetsAllSuggestions)
+{
+    const TRating rating = Rate("");
+    EXPECT_TRUE(rating.Completed);
+    EXPECT_EQ(rating.Bits, 0);
+    EXPECT_EQ(rating.Quality, 0);
+    EXPECT_EQ(rating.Issues, (std::vector<std::string>{S(kLength), S(kUpper), S(kLower),
+                                                       S(kNumbers), S(kSpecial)}));
+}
+
+TEST(AnalysePassword, WithoutWordListFindsNoWordsAndChangesNothingElse)
+{
+    const TRating rating = Rate("qwerty", {}, nullptr);
+    EXPECT_EQ(rating.Bits, 13);
+    EXPECT_EQ(rating.Issues, (std::vector<std::string>{S(kLength), S(kUpper), S(kNumbers),
+                                                       S(kSpecial), Keyboard(6, "qwerty")}));
+}
+
+TEST(AnalysePassword, StrongPasswordsCapQualityAt100)
+{
+    const TRating rating = Rate("Kx8#vQ2!mZ7&pW4$tR9@");
+    EXPECT_GT(rating.Bits, 52);
+    EXPECT_EQ(rating.Quality, 100);
+}
+
+TEST(AnalysePassword, NoEntryAloneRatesBelowMinusThreeBits)
+{
+    const TWordIndex& words = SharedWordIndex();
+    std::int32_t lowest = std::numeric_limits<std::int32_t>::max();
+    for (int index = 0; index < words.Count(); ++index) {
+        std::int32_t bits = 0;
+        std::int32_t quality = 0;
+        ASSERT_TRUE(AnalysePassword(words.GetWord(index), &words, bits, quality, nullptr, {}));
+        lowest = std::min(lowest, bits);
+        ASSERT_EQ(quality, std::clamp(quality, 0, 100));
+    }
+    EXPECT_EQ(lowest, -3);
+}
+
+// Answers true from the given call on (1-based), counting every call.
+struct TAbortAfter
+{
+    int FirstTrue;
+    std::shared_ptr<int> Calls = std::make_shared<int>(0);
+    bool operator()() const { return ++*Calls >= FirstTrue; }
+};
+
+TEST(AnalysePassword, GivesUpAtEachAskingPointKeepingEarlierFindings)
+{
+    // The alphabet: 2 askings around the dictionary step, 5 keyboard passes (4 runs and the
+    // last), 3 alphabetic passes; the findings of the passes before the abort stay.
+    const std::string password = "abcdefghijklmnopqrstuvwxyz";
+    const std::vector<std::string> full = Rate(password).Issues;
+    const struct
+    {
+        int firstTrue;
+        std::size_t issuesKept;
+    } cases[] = {{1, 3}, {2, 7}, {3, 7}, {4, 8}, {7, 11}, {8, 11}, {9, 12}, {10, 13}};
+    for (const auto& c : cases) {
+        const TAbortAfter predicate{c.firstTrue};
+        const TRating rating = Rate(password, predicate);
+        EXPECT_FALSE(rating.Completed) << c.firstTrue;
+        EXPECT_EQ(rating.Bits, -12345) << c.firstTrue;
+        EXPECT_EQ(rating.Quality, -12345) << c.firstTrue;
+        EXPECT_EQ(*predicate.Calls, c.firstTrue);
+        EXPECT_EQ(rating.Issues,
+                  std::vector<std::string>(full.begin(), full.begin() + c.issuesKept))
+            << c.firstTrue;
+    }
+    const TAbortAfter never{11};
+    EXPECT_TRUE(Rate(password, never).Completed);
+    EXPECT_EQ(*never.Calls, 10);
+}
+
+TEST(AnalysePassword, AbortFromStartKeepsSuggestionsAndExtendedWarning)
+{
+    const TRating rating = Rate("\x01qwerty", [] { return true; });
+    EXPECT_FALSE(rating.Completed);
+    EXPECT_EQ(rating.Bits, -12345);
+    EXPECT_EQ(rating.Issues, (std::vector<std::string>{S(kLength), S(kUpper), S(kNumbers),
+                                                       S(kSpecial), kExtended}));
+}
+
+TEST(AnalysePassword, FailingPredicateCountsAsGoOn)
+{
+    const TRating rating =
+        Rate("qwerty", []() -> bool { throw std::runtime_error("predicate failed"); });
+    EXPECT_TRUE(rating.Completed);
+    EXPECT_EQ(rating.Bits, 11);
+}
+
+TEST(AnalysePassword, IndexAndLinearScanRateAlikeWithAndWithoutIssueList)
+{
+    const TWordIndex& words = SharedWordIndex();
+    const TWordFinder linear = [&words](std::string_view text) {
+        return LinearFindDictionaryWord(text, words);
+    };
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> pickWord(0, words.Count() - 1);
+    std::uniform_int_distribution<int> pickByte(32, 126);
+    for (int round = 0; round < 16; ++round) {
+        std::string password;
+        if (round % 2 == 0) {
+            password = std::string(words.GetWord(pickWord(random))) +
+                       static_cast<char>(pickByte(random)) +
+                       std::string(words.GetWord(pickWord(random)));
+        } else {
+            for (int length = 0; length < 12; ++length) {
+                password += static_cast<char>(pickByte(random));
+            }
+        }
+        TIssueList indexIssues;
+        TIssueList linearIssues;
+        std::int32_t bits[3] = {};
+        std::int32_t quality[3] = {};
+        ASSERT_TRUE(AnalysePassword(password, &words, bits[0], quality[0], &indexIssues, {}));
+        ASSERT_TRUE(AnalysePassword(password, linear, bits[1], quality[1], &linearIssues, {}));
+        ASSERT_TRUE(AnalysePassword(password, &words, bits[2], quality[2], nullptr, {}));
+        EXPECT_EQ(bits[0], bits[1]) << password;
+        EXPECT_EQ(bits[0], bits[2]) << password;
+        EXPECT_EQ(quality[0], quality[1]) << password;
+        EXPECT_EQ(quality[0], quality[2]) << password;
+        ASSERT_EQ(indexIssues.Count(), linearIssues.Count()) << password;
+        for (int index = 0; index < indexIssues.Count(); ++index) {
+            EXPECT_EQ(dynamic_cast<TIssue*>(indexIssues.GetItem(index))->Text,
+                      dynamic_cast<TIssue*>(linearIssues.GetItem(index))->Text);
+        }
+    }
+}
+
+TEST(GetVerdict, StepsOfTenBitsWithNobodyBelowZero)
+{
+    const struct
+    {
+        std::int32_t bits;
+        const char* verdict;
+    } cases[] = {
+        {std::numeric_limits<std::int32_t>::min(), "nobody"},
+        {-100, "nobody"},
+        {-10, "nobody"},
+        {-9, "nobody"},
+        {0, "nobody"},
+        {9, "nobody"},
+        {10, "younger brother or sister"},
+        {29, "most people"},
+        {45, "patient script kiddies"},
+        {99, "today's world"},
+        {109, "tomorrow's world"},
+        {110, "mortal civilizations"},
+        {std::numeric_limits<std::int32_t>::max(), "mortal civilizations"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GetVerdict(c.bits), c.verdict) << c.bits;
+    }
+}
+
+}  // namespace
+}  // namespace kestrix

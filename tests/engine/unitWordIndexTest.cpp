@@ -1,0 +1,109 @@
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/unitPasswordRoutines.h"
+#include "engine/unitWordIndex.h"
+#include "linearWordScan.h"
+
+namespace kestrix {
+namespace {
+
+TEST(TWordIndex, ReadsEntriesInStoredOrder)
+{
+    const TWordIndex words("de\r\nab\n\nstu");
+    ASSERT_EQ(words.Count(), 4);
+    EXPECT_EQ(words.GetWord(0), "de");
+    EXPECT_EQ(words.GetWord(1), "ab");
+    EXPECT_EQ(words.GetWord(2), "");
+    EXPECT_EQ(words.GetWord(3), "stu");
+    EXPECT_EQ(TWordIndex("").Count(), 0);
+}
+
+TEST(TWordIndex, FindsWholeTextOrLongestWordWithTiesToEarlierEntry)
+{
+    // Entries are deliberately out of order and one is doubled: ties go by list position,
+    // never by where the word stands in the text.
+    const TWordIndex words("cd\nab\nabc\nbcd\nxy\nabcd\nBig\nit's\nab");
+    const struct
+    {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"abcd", "abcd"},     {"zabcdz", "abcd"}, {"zabcz", "abc"},
+        {"zbcdabc", "abc"},   {"xxabyycd", "cd"}, {"AbC", "abc"},
+        {"ab", "ab"},         {"a", ""},          {"", ""},
+        {"ab cd", "cd"},      {"a bcd", "bcd"},   {"big", ""},
+        {"its it's", "it's"}, {"x\xE9y", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(words.FindLongestWord(c.text), c.expected) << "text: " << c.text;
+    }
+}
+
+// Texts that hit many words: pieces of entries glued with letters, digits and blanks.
+std::string MakeWordyText(std::mt19937& random, const TWordIndex& words)
+{
+    std::uniform_int_distribution<int> pickWord(0, words.Count() - 1);
+    std::uniform_int_distribution<int> pickCount(1, 4);
+    std::uniform_int_distribution<int> pickByte(32, 126);
+    std::string text;
+    for (int piece = pickCount(random); piece > 0; --piece) {
+        std::string word(words.GetWord(pickWord(random)));
+        if (random() % 3 == 0 && !word.empty()) {
+            word[0] = static_cast<char>(word[0] - 'a' + 'A');
+        }
+        text += word;
+        for (int filler = static_cast<int>(random() % 3); filler > 0; --filler) {
+            text += static_cast<char>(pickByte(random));
+        }
+    }
+    return text;
+}
+
+// Runs the analyser's loop: find, blank the first occurrence, find again.
+std::vector<std::string> FindAllWords(std::string text, bool linear, const TWordIndex& words)
+{
+    std::vector<std::string> found;
+    text = LowerCaseAscii(text);
+    for (;;) {
+        const std::string_view word =
+            linear ? LinearFindDictionaryWord(text, words, {}, false) : words.FindLongestWord(text);
+        if (word.empty()) {
+            return found;
+        }
+        found.emplace_back(word);
+        const std::size_t position = text.find(word);
+        EXPECT_NE(position, std::string::npos) << word;
+        if (position == std::string::npos) {
+            return found;
+        }
+        text.replace(position, word.size(), word.size(), ' ');
+    }
+}
+
+TEST(TWordIndex, AgreesWithLinearScanOnSeededTexts)
+{
+    const TWordIndex& words = SharedWordIndex();
+    ASSERT_EQ(words.Count(), 40320);
+    std::mt19937 random(20261212);
+    std::uniform_int_distribution<int> pickLength(1, 40);
+    std::uniform_int_distribution<int> pickLetter('a', 'z');
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        if (round % 2 == 0) {
+            text = MakeWordyText(random, words);
+        } else {
+            for (int length = pickLength(random); length > 0; --length) {
+                text += static_cast<char>(pickLetter(random));
+            }
+        }
+        ASSERT_EQ(FindAllWords(text, false, words), FindAllWords(text, true, words))
+            << "text: " << text;
+    }
+}
+
+}  // namespace
+}  // namespace kestrix

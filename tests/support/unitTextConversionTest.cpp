@@ -1,0 +1,63 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/unitTextConversion.h"
+
+namespace kestrix {
+namespace {
+
+TEST(Cp1252ToUtf8, EveryByteSurvivesTheRoundTrip)
+{
+    std::string bytes;
+    for (int code = 0; code < 256; ++code) {
+        bytes += static_cast<char>(code);
+    }
+    EXPECT_EQ(Utf8ToCp1252(Cp1252ToUtf8(bytes)), bytes);
+}
+
+TEST(Cp1252ToUtf8, MapsTheHighControlRangeByTable)
+{
+    const struct
+    {
+        const char* cp1252;
+        const char* utf8;
+    } cases[] = {
+        {"\x80", "\u20AC"},   {"\x81", "\xC2\x81"}, {"\x8D", "\xC2\x8D"}, {"\x8F", "\xC2\x8F"},
+        {"\x90", "\xC2\x90"}, {"\x9D", "\xC2\x9D"}, {"\x92", "\u2019"},   {"\x9F", "\u0178"},
+        {"\xA0", "\xC2\xA0"}, {"\xE9", "\xC3\xA9"}, {"\xFF", "\xC3\xBF"}, {"a~\x7F", "a~\x7F"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Cp1252ToUtf8(c.cp1252), c.utf8) << c.utf8;
+        EXPECT_EQ(Utf8ToCp1252(c.utf8), c.cp1252) << c.utf8;
+    }
+}
+
+TEST(Utf8ToCp1252, CharactersWithoutFormAndBadBytesBecomeQuestionMarks)
+{
+    const struct
+    {
+        std::string utf8;
+        std::string cp1252;
+    } cases[] = {
+        {"\u65E5\u672C", "??"},  // no single-byte form
+        {"\U0001F600x", "?x"},   // one mark for a four-byte character
+        {"\xC2\x80", "?"},       // U+0080 has no form: byte 80 is the euro sign
+        {"\xC3", "?"},           // cut short at the end
+        {"\xE2\x82"
+         "A",
+         "??A"},                       // cut short before a plain character
+        {"\xC0\xAF", "??"},            // overlong
+        {"\xED\xA0\x80", "???"},       // surrogate
+        {"\xF4\x90\x80\x80", "????"},  // beyond U+10FFFF
+        {"\xFF\xFE", "??"},
+        {"\x80", "?"},  // stray continuation byte
+        {std::string("a\0b", 3), std::string("a\0b", 3)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Utf8ToCp1252(c.utf8), c.cp1252) << c.utf8;
+    }
+}
+
+}  // namespace
+}  // namespace kestrix
