@@ -65,7 +65,7 @@ int THandOff::Drain()
         }
         {
             const std::lock_guard<std::mutex> guard(Mutex);
-            pending->Failure = failure;
+            pending->Failure = std::move(failure);  // the worker alone owns it from here
             pending->Done = true;  // from here on the worker may return and free pending
         }
         Changed.notify_all();

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "support/unitCriticalSections.h"
+#include "support/unitThreads.h"
+
+namespace kestrix {
+
+class TGenerateThread;
+class TWordIndex;
+
+// A notice run on the user-interface thread while the worker waits; a failure is dropped.
+using TGenerateNotice = std::function<void()>;
+// Receives one rated password on the user-interface thread while the worker waits.
+using TPasswordEvent = std::function<void(TGenerateThread& sender, const std::string& password,
+                                          std::int32_t bits, std::int32_t quality)>;
+
+// Turns a generation request into rated passwords on a thread of its own: a start notice, one
+// OnPassword per password, a finish notice. Stop ends a batch between two characters.
+class TGenerateThread final : public TThread
+{
+public:
+    // Idle time between two looks at the request; Start cuts it short.
+    static constexpr std::chrono::milliseconds kIdleInterval{50};
+
+    // Starts the thread at once. handOff carries the notices to the user-interface thread.
+    explicit TGenerateThread(THandOff* handOff);
+    // Ends the thread without a finish notice, serving its pending notice if called on the
+    // user-interface thread.
+    ~TGenerateThread() override;
+
+    // User-interface thread: requests count passwords of length characters (0 gives empty
+    // ones) from allowed, which is normalised first. A batch still winding down from Stop, or
+    // still running, gives way to this request.
+    void Start(std::int32_t length, std::int32_t count, std::string_view allowed,
+               bool readable) noexcept;
+    // User-interface thread: ends the batch between two characters; its finish notice follows.
+    void Stop();
+    // True when no batch is requested, or termination has been requested.
+    [[nodiscard]] bool IsIdle();
+
+    // Set on the user-interface thread before the first Start; read by the worker.
+    TGenerateNotice OnStart;
+    TPasswordEvent OnPassword;
+    TGenerateNotice OnFinish;
+
+protected:
+    void Execute() override;
+    // Worker thread: hands a rated password to OnPassword and waits until it has run.
+    void DeliverPassword(const std::string& password, std::int32_t bits, std::int32_t quality);
+
+private:
+    struct TRequest
+    {
+        bool Readable = false;
+        std::int32_t PasswordLength = 0;
+        std::int32_t PasswordCount = 0;
+        std::string AllowedChars;
+        std::uint64_t Number = 0;
+    };
+
+    void RunBatch(const TRequest& request);
+    void Notify(const TGenerateNotice& notice);
+    // The abort predicate of a batch: termination, Stop, or a newer request.
+    [[nodiscard]] bool IsBatchAborted(std::uint64_t requestNumber);
+
+    // The password being delivered; written by the worker right before the hand-over.
+    std::int32_t Bits = 0;
+    std::int32_t Quality = 0;
+    std::string Password;
+
+    // Guarded by Lock.
+    bool Idle = true;
+    bool Readable = false;
+    std::int32_t PasswordLength = 0;
+    std::int32_t PasswordCount = 0;
+    std::string AllowedChars;
+    std::uint64_t RequestNumber = 0;  // one more with every Start
+
+    const TWordIndex* WordList = nullptr;  // shared and read-only; null when it cannot be had
+    TCriticalSection Lock;
+};
+
+}  // namespace kestrix

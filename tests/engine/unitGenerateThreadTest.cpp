@@ -1,0 +1,195 @@
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/unitCharSets.h"
+#include "engine/unitEntropy.h"
+#include "engine/unitGenerateThread.h"
+
+namespace kestrix {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The worker sets Idle after its finish notice, without a call of its own to wait on.
+bool WaitUntilIdle(TGenerateThread& worker)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!worker.IsIdle()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+// The worker with a collector behind it and a record of its notices, served on this thread.
+class TGenerateThreadTest : public ::testing::Test
+{
+protected:
+    TGenerateThreadTest() : Collector(NoPointer, Counter)
+    {
+        Worker = std::make_unique<TGenerateThread>(&HandOff);
+        Worker->OnStart = [this] { Events.push_back("start"); };
+        Worker->OnFinish = [this] {
+            Events.push_back("finish");
+            ++Finishes;
+        };
+        Worker->OnPassword = [this](TGenerateThread& sender, const std::string& password,
+                                    std::int32_t bits, std::int32_t quality) {
+            EXPECT_EQ(&sender, Worker.get());
+            Events.push_back(password);
+            Ratings.push_back({bits, quality});
+            if (AfterPassword) {
+                AfterPassword();
+            }
+        };
+    }
+
+    // Serves the worker's calls until it has finished that many batches.
+    bool ServeUntilFinishes(int count)
+    {
+        return HandOff.ServeUntil([&] { return Finishes >= count; }, 30s);
+    }
+
+    TNoPointerSource NoPointer;
+    TMonotonicCounter Counter;
+    TEntropyCollector Collector;
+    THandOff HandOff;
+    std::unique_ptr<TGenerateThread> Worker;
+    std::vector<std::string> Events;
+    std::vector<std::pair<std::int32_t, std::int32_t>> Ratings;
+    std::function<void()> AfterPassword;
+    int Finishes = 0;
+};
+
+TEST_F(TGenerateThreadTest, CountsZeroAndOneGiveExactNotices)
+{
+    EXPECT_TRUE(Worker->IsIdle());
+    Worker->Start(8, 0, "abc", false);
+    EXPECT_FALSE(Worker->IsIdle());
+    ASSERT_TRUE(ServeUntilFinishes(1));
+    EXPECT_EQ(Events, (std::vector<std::string>{"start", "finish"}));
+
+    Events.clear();
+    Worker->Start(2, 1, "ab\r\nab", false);  // normalised to "ab"
+    ASSERT_TRUE(ServeUntilFinishes(2));
+    ASSERT_EQ(Events.size(), 3U);
+    EXPECT_EQ(Events[0], "start");
+    EXPECT_EQ(Events[1].size(), 2U);
+    EXPECT_EQ(Events[1].find_first_not_of("ab"), std::string::npos) << Events[1];
+    EXPECT_EQ(Events[2], "finish");
+    EXPECT_TRUE(WaitUntilIdle(*Worker));
+}
+
+TEST_F(TGenerateThreadTest, PasswordsAreRatedAndFollowTheRequest)
+{
+    Worker->Start(16, 20, kDefaultAllowedChars, true);
+    ASSERT_TRUE(ServeUntilFinishes(1));
+    ASSERT_EQ(Events.size(), 22U);
+    for (std::size_t i = 1; i <= 20; ++i) {
+        EXPECT_EQ(Events[i].size(), 16U);
+        EXPECT_GT(Ratings[i - 1].first, 0);
+        EXPECT_GE(Ratings[i - 1].second, 0);
+        EXPECT_LE(Ratings[i - 1].second, 100);
+    }
+}
+
+TEST_F(TGenerateThreadTest, LengthZeroGivesEmptyPasswordsRatedZero)
+{
+    Worker->Start(0, 3, kDefaultAllowedChars, false);
+    ASSERT_TRUE(ServeUntilFinishes(1));
+    EXPECT_EQ(Events, (std::vector<std::string>{"start", "", "", "", "finish"}));
+    for (const auto& rating : Ratings) {
+        EXPECT_EQ(rating, std::make_pair(0, 0));
+    }
+}
+
+TEST_F(TGenerateThreadTest, StopMidBatchDeliversNothingMoreThenFinishes)
+{
+    AfterPassword = [this] {
+        Worker->Stop();
+        EXPECT_TRUE(Worker->IsIdle());
+    };
+    Worker->Start(8, 50, kDefaultAllowedChars, false);
+    ASSERT_TRUE(ServeUntilFinishes(1));
+    ASSERT_EQ(Events.size(), 3U);
+    EXPECT_EQ(Events.front(), "start");
+    EXPECT_EQ(Events.back(), "finish");
+}
+
+// A Start while the stopped batch still winds down belongs to a new batch, never to the old.
+TEST_F(TGenerateThreadTest, StartAfterStopStartsTheNewBatch)
+{
+    AfterPassword = [this] {
+        AfterPassword = nullptr;
+        Worker->Stop();
+        ASSERT_TRUE(Worker->IsIdle());
+        Worker->Start(5, 2, "xyz", false);
+    };
+    Worker->Start(8, 50, "abcdefgh", false);
+    ASSERT_TRUE(ServeUntilFinishes(2));
+    ASSERT_EQ(Events.size(), 7U);
+    EXPECT_EQ(Events[0], "start");
+    EXPECT_EQ(Events[1].size(), 8U);
+    EXPECT_EQ(Events[2], "finish");
+    EXPECT_EQ(Events[3], "start");
+    for (const std::size_t i : {4U, 5U}) {
+        EXPECT_EQ(Events[i].size(), 5U);
+        EXPECT_EQ(Events[i].find_first_not_of("xyz"), std::string::npos) << Events[i];
+    }
+    EXPECT_EQ(Events[6], "finish");
+    EXPECT_TRUE(WaitUntilIdle(*Worker));
+}
+
+TEST_F(TGenerateThreadTest, FailingCallbacksDoNotStopTheBatch)
+{
+    Worker->OnStart = [] { throw std::runtime_error("start failed"); };
+    AfterPassword = [] { throw std::runtime_error("receiver failed"); };
+    Worker->Start(6, 3, "abcdefgh", false);
+    ASSERT_TRUE(ServeUntilFinishes(1));
+    EXPECT_EQ(Events.size(), 4U);  // three passwords and the finish
+}
+
+TEST_F(TGenerateThreadTest, TerminationWhileIdleEndsThread)
+{
+    Worker->Terminate();
+    EXPECT_TRUE(Worker->IsIdle());
+    Worker->WaitFor();
+    EXPECT_TRUE(Worker->Finished());
+    EXPECT_TRUE(Events.empty());
+}
+
+TEST_F(TGenerateThreadTest, TerminationMidBatchEndsWithoutFinish)
+{
+    AfterPassword = [this] { Worker->Terminate(); };
+    Worker->Start(8, 50, kDefaultAllowedChars, false);
+    // The worker's own end is served like any other wait on the user-interface thread.
+    Worker->WaitFor();
+    EXPECT_EQ(Events.size(), 2U);
+    EXPECT_EQ(Events.front(), "start");
+    EXPECT_EQ(Finishes, 0);
+}
+
+TEST_F(TGenerateThreadTest, DestroyingWhileAHandOverWaitsDoesNotBlock)
+{
+    for (int round = 0; round < 20; ++round) {
+        auto worker = std::make_unique<TGenerateThread>(&HandOff);
+        worker->OnPassword = [](TGenerateThread&, const std::string&, std::int32_t, std::int32_t) {
+        };
+        worker->Start(8, 1000, kDefaultAllowedChars, false);
+        if (round % 2 == 0) {
+            HandOff.Drain();
+        }
+        worker.reset();
+    }
+}
+
+}  // namespace
+}  // namespace kestrix
