@@ -24,6 +24,7 @@ status=0
 for target in $targets; do
     work="$folder/corpus/$target"
     artifacts="$folder/artifacts/$target"
+    rm -rf "$artifacts"  # only this run's findings are copied below
     mkdir -p "$work" "$artifacts" "fuzz/corpus/$target"
     echo "== fuzzing $target for ${seconds}s"
     # The first folder takes what the run finds; the kept corpus is only read.
