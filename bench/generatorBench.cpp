@@ -1,0 +1,80 @@
+#include <cstdint>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "engine/unitCharSets.h"
+#include "engine/unitEntropy.h"
+#include "engine/unitGenerateThread.h"
+#include "engine/unitPasswordComposer.h"
+#include "engine/unitWordIndex.h"
+#include "support/unitCounter.h"
+#include "support/unitThreads.h"
+
+namespace kestrix {
+namespace {
+
+class TStepPointer final : public TPointerSource
+{
+public:
+    TPointerPosition GetPosition() override { return Position; }
+    TPointerPosition Position;
+};
+
+// One pass of the composer (a one-character password always takes exactly one), with the
+// pool's write position at 0 or at 124, the most pool bytes a pass hashes.
+void BM_ComposePasswordPass(benchmark::State& state)
+{
+    TStepPointer pointer;
+    TMonotonicCounter counter;
+    TEntropyCollector collector(pointer, counter, false);
+    for (std::int64_t i = 0; i < state.range(0) * 8; ++i) {
+        pointer.Position.X += 1;
+        (void)collector.Thread().SamplePass();
+    }
+    const std::string allowed = NormalizeChars(kDefaultAllowedChars);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ComposePassword(1, allowed, false));
+    }
+    state.counters["position"] = collector.Thread().GetPosition();
+}
+BENCHMARK(BM_ComposePasswordPass)->Arg(0)->Arg(31);
+
+// A whole batch of 1000 rated passwords through the worker and the hand-off, as the window and
+// kestrix-cli run it; the argument is the length.
+void BM_GenerateBatch(benchmark::State& state)
+{
+    TNoPointerSource pointer;
+    TMonotonicCounter counter;
+    TEntropyCollector collector(pointer, counter);
+    (void)SharedWordIndex();  // built once per process, outside the timing
+    THandOff handOff;
+    TGenerateThread worker(&handOff);
+    int finishes = 0;
+    std::int64_t delivered = 0;
+    worker.OnPassword = [&](TGenerateThread&, const std::string& password, std::int32_t bits,
+                            std::int32_t) {
+        benchmark::DoNotOptimize(password.data());
+        benchmark::DoNotOptimize(bits);
+        ++delivered;
+    };
+    worker.OnFinish = [&finishes] { ++finishes; };
+    const auto length = static_cast<std::int32_t>(state.range(0));
+    for (auto _ : state) {
+        const int target = finishes + 1;
+        worker.Start(length, 1000, kDefaultAllowedChars, false);
+        handOff.ServeUntil([&] { return finishes >= target; });
+    }
+    state.counters["passwords"] = static_cast<double>(delivered);
+}
+BENCHMARK(BM_GenerateBatch)
+    ->Arg(8)
+    ->Arg(16)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+}  // namespace kestrix
+
+BENCHMARK_MAIN();
