@@ -361,7 +361,11 @@ void TfrmMain::CreateGeneratePage()
         pmPasswords->popup(vtPasswords->viewport()->mapToGlobal(at));
     });
     // vtPasswordsDblClick
-    connect(vtPasswords, &TRecordView::DblClick, this, [this] { actCheckFocused->trigger(); });
+    connect(vtPasswords, &TRecordView::DblClick, this, [this] {
+        // An action runs only when enabled; its state is brought up to date first.
+        actCheckFocusedUpdate();
+        actCheckFocused->trigger();
+    });
 
     setTabOrder(sePasswordLength, sePasswordsCount);
     setTabOrder(sePasswordsCount, memoAllowedChars);

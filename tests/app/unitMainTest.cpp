@@ -29,6 +29,8 @@
 #include "app/unitSpinField.h"
 #include "app/unitWebSite.h"
 #include "engine/unitEntropy.h"
+#include "engine/unitPasswordAnalyser.h"
+#include "engine/unitWordIndex.h"
 #include "support/unitCounter.h"
 #include "support/unitPointerSource.h"
 
@@ -372,6 +374,167 @@ private slots:
         window->PageControl->setCurrentWidget(window->tsCheckPassword);
         QVERIFY(window->FormMouseWheel(inside, -120));
         QCOMPARE(view->OffsetY(), -9 * row);
+    }
+
+    void BatchReplacesTheListAndSelectsTheLastRow()
+    {
+        auto window = MakeWindow();
+        AddRows(*window, {"old1", "old2", "old3"});
+        window->sePasswordsCount->setValue(10);
+        window->sePasswordLength->setValue(12);
+        window->vtPasswords->setFocus();
+        window->btnGenerate->click();
+        QTRY_VERIFY(!window->IsGenerating());
+        QTRY_COMPARE(window->vtPasswords->RowCount(), 10);
+        for (const TNamedObject* record : window->vtPasswords->RowRecords()) {
+            QCOMPARE(static_cast<const TPassword*>(record)->Password.size(), 12u);
+        }
+        TPasswordView* view = window->vtPasswords;
+        const QModelIndex last = view->model()->index(9, 0);
+        QCOMPARE(view->selectionModel()->selectedRows(), QModelIndexList{last});
+        QCOMPARE(window->Passwords().GetItem(9), window->vtPasswords->FirstSelectedRecord());
+        QVERIFY(view->viewport()->rect().contains(view->visualRect(last)));
+        RunIdle();
+        QVERIFY(window->actGenerate->isEnabled());
+        QVERIFY(!window->actStop->isEnabled());
+    }
+
+    void StopEndsABatchEarly()
+    {
+        auto window = MakeWindow();
+        window->sePasswordsCount->setValue(1000);
+        window->sePasswordLength->setValue(100);
+        window->actGenerate->trigger();
+        RunIdle();
+        QVERIFY(!window->actGenerate->isEnabled());
+        QVERIFY(window->actStop->isEnabled());
+        QVERIFY(!window->btnGenerate->isEnabled());
+        QVERIFY(window->btnStop->isEnabled());
+        QTRY_VERIFY(window->vtPasswords->RowCount() >= 2);
+
+        window->btnStop->click();
+        const int listed = window->vtPasswords->RowCount();
+        RunIdle();
+        QVERIFY(window->actGenerate->isEnabled());
+        QVERIFY(!window->actStop->isEnabled());
+        QTest::qWait(200);
+        // Only a password whose rating was already complete may still arrive.
+        QVERIFY(window->vtPasswords->RowCount() <= listed + 1);
+        QVERIFY(window->vtPasswords->RowCount() < 1000);
+    }
+
+    void CheckShowsStrengthVerdictAndFindings()
+    {
+        auto window = MakeWindow();
+        window->PageControl->setCurrentWidget(window->tsCheckPassword);
+        window->editPassword->setText(QStringLiteral("  password  "));
+        QTest::keyClick(window->editPassword, Qt::Key_Return);
+        QTRY_VERIFY(window->vtIssues->RowCount() >= 3);
+
+        const std::vector<TNamedObject*> rows = window->vtIssues->RowRecords();
+        const auto* strength = static_cast<const TIssue*>(rows[0]);
+        const auto* verdict = static_cast<const TIssue*>(rows[1]);
+        QCOMPARE(strength->Kind, kIssueStrength);
+        QVERIFY(QRegularExpression(QStringLiteral("^Password strength: -?\\d+ bits\\.$"))
+                    .match(QString::fromStdString(strength->Text))
+                    .hasMatch());
+        const int bits = QString::fromStdString(strength->Text).split(' ').at(2).toInt();
+        QCOMPARE(verdict->Kind, kIssueVerdict);
+        QCOMPARE(verdict->Text,
+                 "Should protect you against " + std::string(GetVerdict(bits)) + ".");
+        // Suggestions come before warnings, and the dictionary word is among the warnings.
+        int lastKind = kIssueSuggestion;
+        bool hasWarning = false;
+        for (std::size_t row = 2; row < rows.size(); ++row) {
+            const auto* issue = static_cast<const TIssue*>(rows[row]);
+            QVERIFY(issue->Kind >= lastKind);
+            lastKind = issue->Kind;
+            hasWarning = hasWarning || issue->Kind == kIssueWarning;
+        }
+        QVERIFY(hasWarning);
+        std::int32_t expectedBits = 0;
+        std::int32_t expectedQuality = 0;
+        QVERIFY(AnalysePassword("password", &SharedWordIndex(), expectedBits, expectedQuality,
+                                nullptr, {}));
+        QCOMPARE(bits, expectedBits);
+        QCOMPARE(window->pbPasswordStrength->value(), expectedQuality);
+
+        const struct
+        {
+            std::int32_t kind;
+            int image;
+        } icons[] = {{kIssueSuggestion, 0},
+                     {kIssueWarning, 1},
+                     {kIssueVerdict, 10},
+                     {kIssueStrength, 9},
+                     {7, -1}};
+        for (const auto& c : icons) {
+            QCOMPARE(TIssueModel::ImageIndexOf(c.kind), c.image);
+        }
+        QVERIFY(!window->vtIssues->model()->index(0, 0).data(Qt::DecorationRole).isNull());
+    }
+
+    void EmptyEntryClearsAndTheSamePasswordIsNotCheckedAgain()
+    {
+        auto window = MakeWindow();
+        window->PageControl->setCurrentWidget(window->tsCheckPassword);
+        window->editPassword->setText(QStringLiteral("Tr0ub4dor&3"));
+        window->btnCheckPassword->click();
+        QTRY_VERIFY(window->vtIssues->RowCount() >= 2);
+        QVERIFY(window->pbPasswordStrength->value() > 0);
+
+        window->editPassword->setText(QStringLiteral(" \t "));
+        window->btnCheckPassword->click();
+        QCOMPARE(Messages, QStringList{QStringLiteral("Please specify a password. [OK]")});
+        QCOMPARE(window->vtIssues->RowCount(), 0);
+        QCOMPARE(window->Issues().Count(), 0);
+        QCOMPARE(window->pbPasswordStrength->value(), 0);
+        QCOMPARE(QApplication::focusWidget(), window->editPassword);
+        QCOMPARE(window->editPassword->selectedText(), QStringLiteral(" \t "));
+
+        window->editPassword->setText(QStringLiteral("Tr0ub4dor&3"));
+        window->btnCheckPassword->click();
+        QTest::qWait(300);
+        QCOMPARE(window->vtIssues->RowCount(), 0);
+    }
+
+    void DoubleClickChecksTheGeneratedPassword()
+    {
+        auto window = MakeWindow();
+        window->vtPasswords->setFocus();
+        window->actCheckFocusedExecute();  // nothing selected yet: nothing happens
+        QCOMPARE(window->PageControl->currentWidget(), window->tsGeneratePasswords);
+
+        AddRows(*window, {"qwertyuiop", "zebra-Lamp-42"});
+        TPasswordView* view = window->vtPasswords;
+        const QRect first = view->visualRect(view->model()->index(0, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, first.center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, first.center());
+        QCOMPARE(window->PageControl->currentWidget(), window->tsCheckPassword);
+        QCOMPARE(window->editPassword->text(), QStringLiteral("qwertyuiop"));
+        QCOMPARE(window->editPassword->selectedText(), QStringLiteral("qwertyuiop"));
+        QCOMPARE(QApplication::focusWidget(), window->editPassword);
+        QTRY_VERIFY(window->vtIssues->RowCount() >= 2);
+    }
+
+    void ClosingDuringALongBatchEndsPromptly()
+    {
+        auto window = MakeWindow();
+        window->sePasswordsCount->setValue(1000);
+        window->sePasswordLength->setValue(100);
+        window->actGenerateExecute();
+        QTRY_VERIFY(window->vtPasswords->RowCount() >= 1);
+
+        int added = 0;
+        connect(window->vtPasswords->model(), &QAbstractItemModel::rowsInserted,
+                [&added] { ++added; });
+        window->close();
+        QVERIFY(window->Ending());
+        QCOMPARE(window->vtPasswords->RowCount(), 0);
+        QTest::qWait(50);
+        window.reset();  // waits for both workers, serving their calls meanwhile
+        QCOMPARE(added, 0);
+        QVERIFY(QFile::exists(ConfigFile()));
     }
 
     void EditorMenuServesTheEntryFields()
