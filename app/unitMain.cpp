@@ -81,6 +81,11 @@ QLabel* MakeLabel(QWidget* page, const QString& text, const QRect& geometry)
     palette.setColor(QPalette::WindowText, kLabelColor);
     label->setPalette(palette);
     label->setGeometry(geometry);
+    // The form's labels size themselves to their text; the stated widths are those of the
+    // original face, so a wider stand-in face grows the label rather than clipping it.
+    if (label->sizeHint().width() > geometry.width()) {
+        label->resize(label->sizeHint().width(), geometry.height());
+    }
     return label;
 }
 
