@@ -91,7 +91,7 @@ TRecordView::TRecordView(TRecordModel* model, QWidget* parent)
     setIndentation(0);
     setItemsExpandable(false);
     setUniformRowHeights(true);
-    setAllColumnsShowFocus(true);
+    setAllColumnsShowFocus(false);  // rows never show a focus rectangle
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -129,6 +129,12 @@ void TRecordView::AddRow(TNamedObject* record)
     selectionModel()->setCurrentIndex(
         index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     scrollTo(index, QAbstractItemView::EnsureVisible);
+    // The tree view stops one pixel short of a row below the visible area; show all of it.
+    const QRect shown = visualRect(index);
+    const int overhang = shown.y() + shown.height() - viewport()->height();
+    if (overhang > 0) {
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + overhang);
+    }
 }
 
 void TRecordView::RemoveRow(const TNamedObject* record)

@@ -1,0 +1,157 @@
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+#include <QtTest>
+
+#include "app/unitAlphaDialogs.h"
+
+using namespace kestrix;
+
+namespace {
+
+// Runs check once the modal dialog is up, then leaves it with key.
+void WhenShown(const std::function<void(TAlphaDialog&)>& check, Qt::Key key)
+{
+    QTimer::singleShot(0, [check, key] {
+        auto* dialog = qobject_cast<TAlphaDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog != nullptr);
+        check(*dialog);
+        QTest::keyClick(dialog->focusWidget() != nullptr ? dialog->focusWidget() : dialog, key);
+    });
+}
+
+}  // namespace
+
+class TAlphaDialogTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void OneButtonErrorMessage()
+    {
+        const QString message = QStringLiteral("Please specify the allowed chars.");
+        TAlphaDialog dialog;
+        dialog.LayOut(QStringLiteral("Error"), message, QStringLiteral("OK"), kDialogError);
+
+        const int textWidth = QFontMetrics(dialog.lCaption->font()).horizontalAdvance(message);
+        const int width = std::max(200, textWidth + 90);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Error"));
+        QCOMPARE(dialog.size(), QSize(width, 126));
+        QCOMPARE(dialog.lCaption->text(), message);
+        QCOMPARE(dialog.lCaption->width(), textWidth);
+        QVERIFY(!dialog.imError->isHidden());
+        QVERIFY(dialog.imWarning->isHidden() && dialog.imInfo->isHidden() &&
+                dialog.imConfirm->isHidden());
+
+        QCOMPARE(dialog.Buttons().size(), std::size_t{1});
+        const QPushButton* ok = dialog.Buttons().front();
+        QCOMPARE(ok->text(), QStringLiteral("OK"));
+        QCOMPARE(ok->geometry(), QRect((width - 6 - 75) / 2, 126 - 25 - 6, 75, 25));
+        QCOMPARE(dialog.focusWidget(), ok);
+    }
+
+    void ThreeButtonsFormOneCentredRow()
+    {
+        TAlphaDialog dialog;
+        dialog.LayOut(QStringLiteral("Question"), QStringLiteral("Sure?"),
+                      QStringLiteral("Yes|No|Cancel"), kDialogConfirm);
+        // Three 75-pixel buttons and two 15-pixel gaps make 255; the window is widened to
+        // 271 to hold them and the row starts at (271 - 6 - 255) / 2.
+        QCOMPARE(dialog.size(), QSize(271, 126));
+        QCOMPARE(dialog.Buttons().size(), std::size_t{3});
+        const int lefts[] = {5, 95, 185};
+        const char* captions[] = {"Yes", "No", "Cancel"};
+        for (std::size_t i = 0; i < 3; ++i) {
+            const QPushButton* button = dialog.Buttons()[i];
+            QCOMPARE(button->text(), QString::fromLatin1(captions[i]));
+            QCOMPARE(button->geometry(), QRect(lefts[i], 95, 75, 25));
+            QCOMPARE(button->property("tag").toInt(), static_cast<int>(i) + 1);
+        }
+        QVERIFY(!dialog.imConfirm->isHidden());
+        QCOMPARE(dialog.focusWidget(), dialog.Buttons().front());
+    }
+
+    void WideCaptionsWidenEveryButton()
+    {
+        TAlphaDialog dialog;
+        const QString wide = QStringLiteral("Keep the passwords of this batch");
+        dialog.LayOut(QStringLiteral("Error"), QStringLiteral("x"), QStringLiteral("OK|") + wide,
+                      kDialogWarning);
+        const int buttonWidth = QFontMetrics(dialog.font()).horizontalAdvance(wide) + 30;
+        QVERIFY(buttonWidth > 75);
+        const int row = 2 * buttonWidth + 15;
+        QCOMPARE(dialog.width(), row + 16);
+        for (const QPushButton* button : dialog.Buttons()) {
+            QCOMPARE(button->width(), buttonWidth);
+        }
+        QCOMPARE(dialog.Buttons()[1]->x() - dialog.Buttons()[0]->x(), buttonWidth + 15);
+        QVERIFY(!dialog.imWarning->isHidden());
+    }
+
+    void MessageLargerThanTheScreenIsCut()
+    {
+        const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+        TAlphaDialog dialog;
+        const QString line(400, QLatin1Char('W'));
+        QStringList lines;
+        for (int i = 0; i < 100; ++i) {
+            lines << line;
+        }
+        dialog.LayOut(QStringLiteral("Error"), lines.join(QLatin1Char('\n')), QString(), 7);
+        QCOMPARE(dialog.lCaption->size(), QSize(screen.width() - 140, screen.height() - 130));
+        QCOMPARE(dialog.size(), QSize(screen.width() - 50, screen.height() - 50));
+        QVERIFY(dialog.Buttons().empty());
+        QVERIFY(!dialog.imInfo->isHidden());
+    }
+
+    void MultiLineMessageGrowsTheDialog()
+    {
+        TAlphaDialog dialog;
+        dialog.LayOut(QStringLiteral("Error"), QStringLiteral("one\ntwo\nthree\nfour"),
+                      QStringLiteral("OK"), kDialogError);
+        const int lineHeight = QFontMetrics(dialog.lCaption->font()).height();
+        QCOMPARE(dialog.lCaption->height(), 4 * lineHeight);
+        QCOMPARE(dialog.height(), std::max(126, 4 * lineHeight + 80));
+        QCOMPARE(dialog.Buttons().front()->y(), dialog.height() - 31);
+    }
+
+    void ButtonsAndKeysSetTheResult()
+    {
+        TAlphaDialog dialog;
+        WhenShown([](TAlphaDialog& shown) { QCOMPARE(shown.focusWidget(), shown.Buttons()[0]); },
+                  Qt::Key_Return);
+        QCOMPARE(dialog.ShowDialog("Error", "Sure?", "Yes|No", kDialogConfirm), 1);
+
+        WhenShown([](TAlphaDialog&) {}, Qt::Key_Escape);
+        QCOMPARE(dialog.ShowDialog("Error", "Sure?", "Yes|No", kDialogConfirm), 0);
+
+        QTimer::singleShot(0, [&dialog] { dialog.Buttons()[1]->click(); });
+        QCOMPARE(dialog.ShowDialog("Error", "Sure?", "Yes|No", kDialogConfirm), 2);
+        QCOMPARE(dialog.Buttons().size(), std::size_t{2});
+    }
+
+    void ShowAlphaMessageShowsAnErrorAndLetsGo()
+    {
+        QPointer<TAlphaDialog> shown;
+        QTimer::singleShot(0, [&shown] {
+            shown = CurrentAlphaDialog();
+            QVERIFY(shown != nullptr);
+            QCOMPARE(QApplication::activeModalWidget(), shown.data());
+            QCOMPARE(shown->windowTitle(), QStringLiteral("Error"));
+            QCOMPARE(shown->lCaption->text(), QStringLiteral("Please specify a password."));
+            QVERIFY(!shown->imError->isHidden());
+            QCOMPARE(shown->Buttons().size(), std::size_t{1});
+            shown->Buttons().front()->click();
+        });
+        ShowAlphaMessage(QStringLiteral("Please specify a password."), QStringLiteral("OK"));
+        QVERIFY(CurrentAlphaDialog() == nullptr);
+        QVERIFY(shown.isNull());  // freed once it closed
+    }
+};
+
+QTEST_MAIN(TAlphaDialogTest)
+#include "unitAlphaDialogsTest.moc"

@@ -1,0 +1,86 @@
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+
+#include <QtTest>
+
+#include "app/orvaneImages.h"
+#include "app/unitDlgAbout.h"
+#include "app/unitImageLists.h"
+#include "app/unitWebSite.h"
+#include "support/unitVersion.h"
+
+using namespace kestrix;
+
+class TDlgAboutTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        SetWebPageOpener({});
+        ClearApplicationVersion();
+    }
+
+    void ShowsVersionAndBuild()
+    {
+        ReadApplicationVersion("1.3.0.29");
+        const TDlgAbout box;
+        QCOMPARE(box.lVersion->text(), QStringLiteral("Version: 1.3 (Build 29)"));
+        QCOMPARE(box.windowTitle(), QStringLiteral("About"));
+        QCOMPARE(box.lCaption->text(), QStringLiteral("Kestrix"));
+        QCOMPARE(box.size(), QSize(377, 219));
+        QCOMPARE(box.btnOK->geometry(), QRect(284, 190, 85, 25));
+        QCOMPARE(box.imgIcon->geometry(), QRect(321, 4, 48, 48));
+        QCOMPARE(box.imgIcon->ImageIndex(), ilBig().IndexOf(QStringLiteral("passgen_48")));
+        QCOMPARE(box.focusWidget(), box.btnOK);
+    }
+
+    void WithoutVersionTheFormatStaysWithEmptyTexts()
+    {
+        const TDlgAbout box;
+        QCOMPARE(box.lVersion->text(), QStringLiteral("Version:  (Build )"));
+    }
+
+    void KeysCloseTheBox()
+    {
+        const struct
+        {
+            Qt::Key Key;
+            Qt::KeyboardModifiers Modifiers;
+            int Result;
+        } cases[] = {
+            {Qt::Key_Return, Qt::NoModifier, QDialog::Accepted},
+            {Qt::Key_Return, Qt::ControlModifier, QDialog::Accepted},
+            {Qt::Key_Enter, Qt::ControlModifier, QDialog::Accepted},
+            {Qt::Key_Escape, Qt::NoModifier, QDialog::Rejected},
+        };
+        for (const auto& c : cases) {
+            QTimer::singleShot(0, [c] {
+                TDlgAbout* box = CurrentAboutBox();
+                QVERIFY(box != nullptr);
+                QTest::keyClick(box->focusWidget(), c.Key, c.Modifiers);
+            });
+            QCOMPARE(ShowAboutBox(), c.Result);
+            QVERIFY(CurrentAboutBox() == nullptr);
+        }
+    }
+
+    void SiteLinkOpensTheHomePage()
+    {
+        QList<QUrl> opened;
+        SetWebPageOpener([&opened](const QUrl& url) { opened << url; });
+        TDlgAbout box;
+        box.show();
+        QTest::mouseClick(box.lSite, Qt::LeftButton);
+        QCOMPARE(opened, QList<QUrl>({WebPageUrl(QString())}));
+        QVERIFY(box.lSite->font().underline());
+        QCOMPARE(box.lSite->cursor().shape(), Qt::PointingHandCursor);
+    }
+};
+
+QTEST_MAIN(TDlgAboutTest)
+#include "unitDlgAboutTest.moc"

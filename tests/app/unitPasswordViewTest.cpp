@@ -1,0 +1,212 @@
+#include <memory>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QImage>
+
+#include <QtTest>
+
+#include "app/unitPasswordView.h"
+#include "app/unitSkin.h"
+#include "model/unitPassword.h"
+
+using namespace kestrix;
+
+namespace {
+
+const TColor kBase = RgbColor(255, 255, 255);
+const TColor kShaded = RgbColor(240, 240, 240);
+const TColor kFill = RgbColor(101, 147, 207);
+const TColor kOutline = RgbColor(61, 107, 167);
+
+// A view fed by its list the way the window feeds it.
+struct TFixture
+{
+    TFixture()
+    {
+        View.resize(597, 287);
+        View.SetRowColors(kBase, kShaded);
+        View.SetBarColors(kFill, kOutline);
+        View.ApplySkin(TSkinManager());
+        List.Subscribe(&View, [this](TNamedObject* record, std::int32_t code) {
+            return View.ListChanged(record, code);
+        });
+    }
+
+    void Add(const char* password, int bits, int quality)
+    {
+        AddPassword(&List, password, bits, quality);
+    }
+
+    [[nodiscard]] QImage Picture()
+    {
+        View.show();
+        return View.viewport()->grab().toImage();
+    }
+
+    TPasswordView View;
+    TPasswordList List;
+};
+
+[[nodiscard]] TColor Pixel(const QImage& image, int x, int y)
+{
+    return FromQColor(image.pixelColor(x, y));
+}
+
+}  // namespace
+
+class TPasswordViewTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void ColumnsAndHeader()
+    {
+        TPasswordView view;
+        QCOMPARE(view.objectName(), QStringLiteral("vtPasswords"));
+        QCOMPARE(view.header()->height(), 22);
+        const int widths[] = {430, 40, 100};
+        const char* captions[] = {"Password", "Bits", "Quality"};
+        for (int column = 0; column < 3; ++column) {
+            QCOMPARE(view.header()->sectionSize(column), widths[column]);
+            QCOMPARE(view.model()->headerData(column, Qt::Horizontal).toString(),
+                     QString::fromLatin1(captions[column]));
+        }
+        QVERIFY(!view.header()->sectionsMovable());
+        QVERIFY(!view.header()->sectionsClickable());
+        QCOMPARE(view.header()->sectionResizeMode(0), QHeaderView::Fixed);
+        QCOMPARE(view.selectionMode(), QAbstractItemView::SingleSelection);
+        QCOMPARE(view.selectionBehavior(), QAbstractItemView::SelectRows);
+    }
+
+    void RowsFollowTheList()
+    {
+        TFixture f;
+        for (int i = 0; i < 10; ++i) {
+            f.Add(QByteArray::number(i).prepend("pw").constData(), i - 3, i * 10);
+        }
+        QCOMPARE(f.View.RowCount(), 10);
+        QCOMPARE(f.View.SelectedCount(), 1);
+        auto* last = static_cast<TPassword*>(f.List.GetItem(9));
+        QCOMPARE(f.View.FirstSelectedPassword(), last);
+        QCOMPARE(f.View.currentIndex().row(), 9);
+
+        const QAbstractItemModel& model = *f.View.model();
+        QCOMPARE(model.index(9, 0).data().toString(), QStringLiteral("pw9"));
+        QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("-3"));
+        QCOMPARE(model.index(0, 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>() &
+                     Qt::AlignHorizontal_Mask,
+                 Qt::AlignRight);
+        QVERIFY(!model.index(0, 2).data().isValid());
+
+        f.List.Delete(4);  // "Removing" finds the row by the record's Tag
+        QCOMPARE(f.View.RowCount(), 9);
+        QCOMPARE(model.index(4, 0).data().toString(), QStringLiteral("pw5"));
+        QCOMPARE(f.View.RowRecords().size(), std::size_t{9});
+        QCOMPARE(f.View.RowRecords().back(), last);
+
+        f.List.Clear();
+        QCOMPARE(f.View.RowCount(), 0);
+        QVERIFY(f.View.FirstSelectedRecord() == nullptr);
+    }
+
+    void NewRowsStayInView()
+    {
+        TFixture f;
+        f.View.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.View));
+        for (int i = 0; i < 100; ++i) {
+            f.Add("password", 40, 50);
+        }
+        const QRect last = f.View.visualRect(f.View.model()->index(99, 0));
+        QVERIFY(f.View.viewport()->rect().contains(last));
+        QVERIFY(f.View.OffsetY() < 0);
+        f.View.SetOffsetY(0);
+        QCOMPARE(f.View.OffsetY(), 0);
+        f.View.SetOffsetY(1);  // clamped to the top
+        QCOMPARE(f.View.OffsetY(), 0);
+        f.View.SetOffsetY(-3 * f.View.DefaultNodeHeight());
+        QCOMPARE(f.View.visualRect(f.View.model()->index(3, 0)).top(), 0);
+    }
+
+    void QualityBarIsPaintedExactly()
+    {
+        TFixture f;
+        f.Add("a", 20, 37);
+        f.Add("b", 52, 100);
+        f.Add("c", 0, 0);
+        f.Add("d", 1, 1);
+        f.View.clearSelection();
+        const QImage image = f.Picture();
+        const int height = f.View.DefaultNodeHeight();
+        const QRect cell = f.View.visualRect(f.View.model()->index(0, 2));
+        QCOMPARE(cell.height(), height);
+        const int left = cell.left();
+
+        // Row 0, quality 37: outline round a filled interior, 37 wide, height - 1 high.
+        QCOMPARE(Pixel(image, left, 0), kOutline);
+        QCOMPARE(Pixel(image, left + 36, 0), kOutline);
+        QCOMPARE(Pixel(image, left + 36, height - 2), kOutline);
+        QCOMPARE(Pixel(image, left, height - 2), kOutline);
+        QCOMPARE(Pixel(image, left + 1, 1), kFill);
+        QCOMPARE(Pixel(image, left + 35, height - 3), kFill);
+        QCOMPARE(Pixel(image, left + 37, 0), kBase);
+        QCOMPARE(Pixel(image, left + 10, height - 1), kBase);  // one pixel less high
+        QCOMPARE(Pixel(image, left + 99, 5), kBase);
+
+        // Row 1, quality 100: the whole column, on the shaded colour.
+        const int top1 = height;
+        QCOMPARE(Pixel(image, left + 99, top1), kOutline);
+        QCOMPARE(Pixel(image, left + 98, top1 + 1), kFill);
+        QCOMPARE(Pixel(image, left + 50, top1 + height - 1), kShaded);
+
+        // Row 2, quality 0: no bar at all.
+        for (int x = left; x < left + 100; x += 9) {
+            QCOMPARE(Pixel(image, x, 2 * height + 4), kBase);
+        }
+        // Row 3, quality 1: a single column of outline.
+        QCOMPARE(Pixel(image, left, 3 * height + 4), kOutline);
+        QCOMPARE(Pixel(image, left + 1, 3 * height + 4), kShaded);
+    }
+
+    void RowsAlternateFromTheBaseColour()
+    {
+        TFixture f;
+        for (int i = 0; i < 4; ++i) {
+            f.Add("", 0, 0);
+        }
+        f.View.clearSelection();
+        const QImage image = f.Picture();
+        const int height = f.View.DefaultNodeHeight();
+        const TColor expected[] = {kBase, kShaded, kBase, kShaded};
+        for (int row = 0; row < 4; ++row) {
+            for (const int x : {1, 300, 440, 520}) {
+                QCOMPARE(Pixel(image, x, row * height + height / 2), expected[row]);
+            }
+        }
+    }
+
+    void SelectionShowsOnlyWithFocus()
+    {
+        TFixture f;
+        f.Add("", 0, 0);
+        f.Add("", 0, 0);  // row 1 is selected
+        QWidget other;
+        other.setFocusPolicy(Qt::StrongFocus);
+        const int middle = f.View.DefaultNodeHeight() * 3 / 2;
+
+        QImage image = f.Picture();
+        QCOMPARE(Pixel(image, 1, middle), kShaded);
+
+        f.View.setFocus();
+        QApplication::setActiveWindow(&f.View);
+        QTRY_VERIFY(f.View.hasFocus());
+        image = f.View.viewport()->grab().toImage();
+        QCOMPARE(Pixel(image, 1, middle), ColorToRgb(f.View.FocusedSelectionColor()));
+        // The quality column always shows the row colour.
+        QCOMPARE(Pixel(image, 430 + 40 + 50, middle), kShaded);
+    }
+};
+
+QTEST_MAIN(TPasswordViewTest)
+#include "unitPasswordViewTest.moc"
