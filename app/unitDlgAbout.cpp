@@ -74,8 +74,7 @@ TDlgAbout::TDlgAbout(const QString& version, const QString& build, QWidget* pare
     pnlMain->setLineWidth(2);
     pnlMain->setGeometry(4, 56, 369, 129);
     imNotice = MakeImage(pnlMain, ilSmall(), kSmallInfo, 51, 31);
-    lNotice =
-        new QLabel(QStringLiteral("Free software, provided as is, without any warranty."), pnlMain);
+    lNotice = new QLabel(QStringLiteral("Free software, without any warranty."), pnlMain);
     lNotice->move(75, 31);
     lNotice->adjustSize();
     SetTextColor(*lNotice, kCaptionColor);
