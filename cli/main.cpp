@@ -1,0 +1,104 @@
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <exception>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "cli/unitCheckCommand.h"
+#include "cli/unitExitCodes.h"
+#include "cli/unitGenerateCommand.h"
+#include "support/unitVersion.h"
+
+namespace {
+
+using namespace kestrix;
+
+// A command of the program: its parser, where arguments after "--" go (none when it takes
+// no free arguments), and what runs when it was chosen.
+struct TCommand
+{
+    CLI::App* Parser;
+    std::vector<std::string>* FreeArguments;
+    std::function<int()> Run;
+};
+
+int Run(int argc, char** argv)
+{
+    CLI::App app("Makes passwords and rates their strength.", "kestrix-cli");
+    app.set_version_flag("--version", std::string("kestrix-cli ") + std::string(FileVersion()),
+                         "Print the version and exit");
+    app.require_subcommand(1);
+
+    TCheckOptions checkOptions;
+    CLI::App* checkParser = AddCheckCommand(app, checkOptions);
+    TGenerateRequest generateRequest;
+    CLI::App* generateParser = AddGenerateCommand(app, generateRequest);
+    const std::vector<TCommand> commands = {
+        {checkParser, &checkOptions.Passwords,
+         [&checkOptions] { return RunCheck(checkOptions, std::cin, std::cout, std::cerr); }},
+        {generateParser, nullptr,
+         [generateParser, &generateRequest] {
+             CollectClassSteps(*generateParser, generateRequest);
+             return RunGenerate(generateRequest, std::cout, std::cerr);
+         }},
+    };
+
+    // The parser hands what follows "--" back to the main command once a command's list
+    // holds a value, so everything after it is split off here and given to the command.
+    int parsedCount = argc;
+    std::vector<std::string> freeArguments;
+    for (int index = 1; index < argc; ++index) {
+        if (std::string_view(argv[index]) == "--") {
+            parsedCount = index;
+            freeArguments.assign(argv + index + 1, argv + argc);
+            break;
+        }
+    }
+    try {
+        app.parse(parsedCount, argv);
+    } catch (const CLI::ParseError& error) {
+        // Help and version go to standard output with status 0; errors to standard error.
+        return app.exit(error) == 0 ? kExitOk : kExitUsage;
+    }
+    for (const TCommand& command : commands) {
+        if (!command.Parser->parsed()) {
+            continue;
+        }
+        if (!freeArguments.empty()) {
+            if (command.FreeArguments == nullptr) {
+                std::cerr << "The command takes no arguments after --\n";
+                return kExitUsage;
+            }
+            command.FreeArguments->insert(command.FreeArguments->end(), freeArguments.begin(),
+                                          freeArguments.end());
+        }
+        return command.Run();
+    }
+    return kExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::ios::sync_with_stdio(false);
+    // Reading a line flushes the output only for a person at a terminal; piped input is
+    // answered in large writes.
+    if (isatty(STDIN_FILENO) == 0) {
+        std::cin.tie(nullptr);
+    }
+    int status = kExitUsage;
+    try {
+        status = Run(argc, argv);
+    } catch (const std::exception& error) {
+        std::cerr << "kestrix-cli: " << error.what() << '\n';
+        status = kExitUsage;
+    }
+    std::cout.flush();
+    return std::cout.good() ? status : kExitUsage;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace CLI {
+class App;
+}
+
+namespace kestrix {
+
+struct TCheckOptions
+{
+    std::vector<std::string> Passwords;  // as given; standard input is read when empty
+    bool Raw = false;                    // take the bytes as single-byte text unconverted
+    bool Json = false;                   // one JSON object per line instead of plain lines
+};
+
+// Adds the "check" command to app; parsing fills options.
+CLI::App* AddCheckCommand(CLI::App& app, TCheckOptions& options);
+
+// Rates each password of options, or each line of in when there are none. Returns the exit
+// status: 1 when an entry was empty (the others are still rated), 0 otherwise.
+int RunCheck(const TCheckOptions& options, std::istream& in, std::ostream& out, std::ostream& err);
+
+// Strips leading and trailing bytes up to 32 (spaces and control characters).
+[[nodiscard]] std::string_view TrimControls(std::string_view text);
+
+}  // namespace kestrix
