@@ -131,7 +131,9 @@ void TAlphaDialog::LayOut(const QString& title, const QString& message, const QS
     pnlCaption->setGeometry(4, 4, width - 8, height - 41);
     move(screen.x() + (screen.width() - width) / 2, screen.y() + (screen.height() - height) / 2);
 
+    // A new layout brings its own buttons; the old ones may still be in a signal's call.
     for (QPushButton* button : FButtons) {
+        button->hide();
         button->deleteLater();
     }
     FButtons.clear();

@@ -186,6 +186,27 @@ private slots:
         }
     }
 
+    void AnyMouseButtonSelectsTheRow()
+    {
+        TFixture f;
+        for (int i = 0; i < 3; ++i) {
+            f.Add("", 0, 0);
+        }
+        f.View.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.View));
+        const struct
+        {
+            Qt::MouseButton Button;
+            int Row;
+        } cases[] = {{Qt::RightButton, 0}, {Qt::MiddleButton, 1}, {Qt::LeftButton, 2}};
+        for (const auto& c : cases) {
+            const QPoint at = f.View.visualRect(f.View.model()->index(c.Row, 0)).center();
+            QTest::mouseClick(f.View.viewport(), c.Button, {}, at);
+            QCOMPARE(f.View.SelectedCount(), 1);
+            QCOMPARE(f.View.FirstSelectedRecord(), f.List.GetItem(c.Row));
+        }
+    }
+
     void SelectionShowsOnlyWithFocus()
     {
         TFixture f;
