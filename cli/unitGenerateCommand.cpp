@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
+#include "cli/unitExitCodes.h"
 #include "engine/unitCharSets.h"
 #include "engine/unitEntropy.h"
 #include "engine/unitGenerateThread.h"
@@ -18,8 +19,6 @@
 namespace kestrix {
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitUsage = 2;
 constexpr std::int32_t kMinLength = 3;
 constexpr std::int32_t kMaxLength = 100;
 constexpr std::int32_t kMinNumber = 1;

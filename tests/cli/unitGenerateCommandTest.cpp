@@ -1,4 +1,7 @@
+#include <sys/wait.h>
+
 #include <CLI/CLI.hpp>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -174,6 +177,52 @@ TEST(RunGenerate, FreshStartsNeverRepeat)
             EXPECT_TRUE(seen.insert(line).second) << line;
         }
     }
+}
+
+// Runs the built kestrix-cli; standard error stays with the test's.
+TRun RunCli(const std::string& arguments)
+{
+    TRun run;
+    const std::string command = std::string(KESTRIX_CLI) + " " + arguments;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        ADD_FAILURE() << "cannot run " << command;
+        return run;
+    }
+    std::string text;
+    char chunk[4096];
+    for (std::size_t got = 0; (got = fread(chunk, 1, sizeof chunk, pipe)) > 0;) {
+        text.append(chunk, got);
+    }
+    const int status = pclose(pipe);
+    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        run.Lines.push_back(line);
+    }
+    return run;
+}
+
+TEST(KestrixCliGenerate, TwoRunsNeverPrintTheSamePasswords)
+{
+    const TRun first = RunCli("generate --number 1000");
+    const TRun second = RunCli("generate --number 1000");
+    ASSERT_EQ(first.Status, 0);
+    ASSERT_EQ(second.Status, 0);
+    ASSERT_EQ(first.Lines.size(), 1000U);
+    ASSERT_EQ(second.Lines.size(), 1000U);
+    std::set<std::string> seen(first.Lines.begin(), first.Lines.end());
+    EXPECT_EQ(seen.size(), 1000U);
+    for (const std::string& line : second.Lines) {
+        EXPECT_TRUE(seen.insert(line).second) << line;
+    }
+}
+
+TEST(KestrixCliGenerate, OutOfRangeIsUsageError)
+{
+    const TRun run = RunCli("generate --length 101 2>/dev/null");
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_TRUE(run.Lines.empty());
 }
 
 }  // namespace
