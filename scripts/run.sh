@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the program with the given arguments.
+# Installs what is missing, builds, and starts the program's window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
 scripts/build.sh build >/dev/null
-exec build/cli/kestrix-cli "$@"
+exec build/app/kestrix "$@"

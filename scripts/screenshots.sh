@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Starts the real program on a virtual X server, drives it with the pointer and the keyboard,
+# and saves pictures of both pages, the About box and the message dialog into docs/.
+# Usage: scripts/screenshots.sh [BUILD FOLDER]   (default: build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+folder=${1:-build}
+tools=(xvfb xdotool imagemagick x11-apps)
+
+missing=()
+for package in "${tools[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$package")
+    fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo=
+    [ "$(id -u)" -ne 0 ] && sudo=sudo
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get update -qq
+    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+scripts/setup.sh
+scripts/build.sh "$folder" >/dev/null
+
+# The program keeps config.dat beside itself: a private copy starts from the defaults and
+# leaves the build folder's settings alone.
+work=$(mktemp -d)
+cp "$folder/app/kestrix" "$work/"
+
+# -noreset: without it the server resets when a client disconnects and the pointer snaps
+# back to the centre. There is no window manager, so windows are driven by coordinates.
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1024x768x24 -noreset -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+program=
+cleanup() {
+    [ -n "$program" ] && kill "$program" 2>/dev/null || true
+    kill "$xvfb" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+export DISPLAY=$display
+for _ in $(seq 50); do
+    xdotool getmouselocation >/dev/null 2>&1 && break
+    sleep 0.1
+done
+
+"$work/kestrix" &
+program=$!
+window=$(xdotool search --sync --onlyvisible --name '^Kestrix$' | head -n 1)
+
+# Window coordinates of the page's origin (below the menu bar and the tabs).
+pageX=2
+pageY=44
+click() { # x y, relative to the page
+    xdotool mousemove --window "$window" $((pageX + $1)) $((pageY + $2)) click 1
+}
+shoot() { # window-id file
+    sleep 0.5
+    import -window "$1" "docs/$2"
+    echo "docs/$2"
+}
+
+# Stir the entropy pool the way the status bar asks.
+for point in "100 100" "700 500" "300 650" "900 200" "500 400"; do
+    xdotool mousemove $point
+    sleep 0.05
+done
+
+click 559 64 # Generate
+sleep 2
+xdotool mousemove --window "$window" 300 200
+shoot "$window" screenshot-generate.png
+
+# A double click on the first row sends it to the check page.
+xdotool mousemove --window "$window" $((pageX + 200)) $((pageY + 112 + 22 + 9)) click --repeat 2 1
+sleep 2
+shoot "$window" screenshot-check.png
+
+# The message dialog: an empty entry.
+click 250 40
+xdotool key ctrl+a BackSpace
+click 559 40 # Check
+dialog=$(xdotool search --sync --onlyvisible --name '^Error$' | head -n 1)
+shoot "$dialog" screenshot-message.png
+xdotool key Return
+sleep 0.3
+
+# Help > About: the last item of the menu.
+xdotool mousemove --window "$window" 56 10 click 1
+sleep 0.3
+xdotool key Up Return
+about=$(xdotool search --sync --onlyvisible --name '^About$' | head -n 1)
+shoot "$about" screenshot-about.png
+xdotool key Escape
+
+# Ends as a logout would: the settings are written on the way out.
+kill -TERM "$program"
+wait "$program"
+program=
+test -s "$work/config.dat"
