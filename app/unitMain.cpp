@@ -25,7 +25,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -112,22 +111,6 @@ QPushButton* MakeActionButton(QWidget* page, QAction* action, const QRect& geome
     QObject::connect(action, &QAction::changed, button, sync);
     QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
     return button;
-}
-
-// The decorative strip behind the three small buttons over the allowed characters.
-QPixmap TabStrip(const QSize& size)
-{
-    QPixmap pixmap(size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient gradient(0, 0, 0, size.height());
-    gradient.setColorAt(0, QColor(250, 252, 255));
-    gradient.setColorAt(1, QColor(214, 228, 246));
-    painter.setBrush(gradient);
-    painter.setPen(QColor(141, 178, 227));
-    painter.drawRoundedRect(QRectF(0.5, 0.5, size.width() - 1, size.height() + 4), 4, 4);
-    return pixmap;
 }
 
 // Strips leading and trailing characters with codes up to 32, as the entry fields are read.
@@ -315,7 +298,7 @@ void TfrmMain::CreateGeneratePage()
     lAllowedChars = MakeLabel(page, QStringLiteral("Allowed Characters:"), {113, 10, 132, 16});
     imgTab = new QLabel(page);
     imgTab->setGeometry(440, 10, 64, 18);
-    imgTab->setPixmap(TabStrip(imgTab->size()));
+    imgTab->setPixmap(QPixmap(QStringLiteral(":/icons/tab_strip.png")));
 
     const auto makeImage = [page](int left, int index) {
         auto* image = new TorvaneImage(page);
