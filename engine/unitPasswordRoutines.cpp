@@ -1,5 +1,6 @@
 #include "engine/unitPasswordRoutines.h"
 
+#include <algorithm>
 #include <array>
 
 namespace kestrix {
@@ -113,6 +114,13 @@ bool HasNonBasicChars(std::string_view password)
 
 std::int32_t FindSequence(std::string& text, std::string_view reference, std::string& run)
 {
+    // First position of each byte in the reference, so each character costs one look-up.
+    constexpr std::size_t kAbsent = 0xFFFF;
+    std::array<std::uint16_t, 256> positions;
+    positions.fill(kAbsent);
+    for (std::size_t p = std::min<std::size_t>(reference.size(), kAbsent); p-- > 0;) {
+        positions[static_cast<unsigned char>(reference[p])] = static_cast<std::uint16_t>(p);
+    }
     const std::size_t length = text.size();
     std::size_t best = 0;
     std::size_t start = 0;
@@ -120,8 +128,8 @@ std::int32_t FindSequence(std::string& text, std::string_view reference, std::st
         if (text[i] == ' ') {
             continue;
         }
-        const std::size_t p = reference.find(text[i]);
-        if (p == std::string_view::npos) {
+        const std::size_t p = positions[static_cast<unsigned char>(text[i])];
+        if (p == kAbsent) {
             continue;
         }
         std::size_t forward = 1;

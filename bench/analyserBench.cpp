@@ -1,0 +1,188 @@
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "engine/unitPasswordAnalyser.h"
+#include "engine/unitWordIndex.h"
+#include "linearWordScan.h"
+#include "model/unitIssue.h"
+#include "support/unitResources.h"
+
+#ifdef KESTRIX_HAVE_ZXCVBN
+#include <zxcvbn.h>
+#endif
+
+namespace kestrix {
+namespace {
+
+constexpr std::size_t kPoolSize = 1024;  // distinct inputs cycled through, each run the same
+
+// Random passwords over the 95 printable ASCII characters, the generator's default.
+const std::vector<std::string>& RandomPasswords(std::size_t length)
+{
+    static std::vector<std::vector<std::string>> pools(101);
+    std::vector<std::string>& pool = pools.at(length);
+    if (pool.empty()) {
+        std::mt19937 random(static_cast<std::uint32_t>(1000 + length));
+        std::uniform_int_distribution<int> pickChar(32, 126);
+        for (std::size_t index = 0; index < kPoolSize; ++index) {
+            std::string password;
+            for (std::size_t position = 0; position < length; ++position) {
+                password += static_cast<char>(pickChar(random));
+            }
+            pool.push_back(std::move(password));
+        }
+    }
+    return pool;
+}
+
+// What people choose: two or three words of the list, some capitalised, joined by digits and
+// symbols ("Horse7battery!", "tree-Lamp42sun").
+const std::vector<std::string>& WordPasswords()
+{
+    static std::vector<std::string> pool;
+    if (pool.empty()) {
+        const TWordIndex& words = SharedWordIndex();
+        std::mt19937 random(2026);
+        std::uniform_int_distribution<int> pickWord(0, words.Count() - 1);
+        std::uniform_int_distribution<int> pickDigit('0', '9');
+        const std::string joiners = "!@#$%&*-_.+=?";
+        std::uniform_int_distribution<std::size_t> pickJoiner(0, joiners.size() - 1);
+        for (std::size_t index = 0; index < kPoolSize; ++index) {
+            std::string password;
+            const int wordCount = 2 + static_cast<int>(random() % 2);
+            for (int word = 0; word < wordCount; ++word) {
+                std::string piece(words.GetWord(pickWord(random)));
+                if (random() % 2 == 0) {
+                    piece[0] = static_cast<char>(piece[0] - 'a' + 'A');
+                }
+                password += piece;
+                if (word + 1 < wordCount) {
+                    password += random() % 2 == 0 ? joiners[pickJoiner(random)]
+                                                  : static_cast<char>(pickDigit(random));
+                }
+            }
+            password += static_cast<char>(pickDigit(random));
+            pool.push_back(std::move(password));
+        }
+    }
+    return pool;
+}
+
+void Analyse(benchmark::State& state, const std::vector<std::string>& pool, TIssueList* issues)
+{
+    const TWordIndex& words = SharedWordIndex();
+    std::size_t next = 0;
+    for (auto _ : state) {
+        std::int32_t bits = 0;
+        std::int32_t quality = 0;
+        if (issues != nullptr) {
+            issues->Clear();
+        }
+        AnalysePassword(pool[next], &words, bits, quality, issues, {});
+        benchmark::DoNotOptimize(bits);
+        benchmark::DoNotOptimize(quality);
+        next = (next + 1) % pool.size();
+    }
+}
+
+// As the generator rates: no findings kept. The argument is the length.
+void BM_AnalyseRandom(benchmark::State& state)
+{
+    Analyse(state, RandomPasswords(static_cast<std::size_t>(state.range(0))), nullptr);
+}
+BENCHMARK(BM_AnalyseRandom)->Arg(8)->Arg(16)->Arg(32)->Arg(100);
+
+void BM_AnalyseWords(benchmark::State& state)
+{
+    Analyse(state, WordPasswords(), nullptr);
+}
+BENCHMARK(BM_AnalyseWords);
+
+// As the check page rates: every finding made into a record.
+void BM_AnalyseRandomWithIssues(benchmark::State& state)
+{
+    TIssueList issues;
+    Analyse(state, RandomPasswords(static_cast<std::size_t>(state.range(0))), &issues);
+}
+BENCHMARK(BM_AnalyseRandomWithIssues)->Arg(16);
+
+void BM_AnalyseWordsWithIssues(benchmark::State& state)
+{
+    TIssueList issues;
+    Analyse(state, WordPasswords(), &issues);
+}
+BENCHMARK(BM_AnalyseWordsWithIssues);
+
+// The same rating with the dictionary searched by a scan of the whole list that yields the
+// processor after every entry, once per word found and once more.
+void AnalyseLinear(benchmark::State& state, const std::vector<std::string>& pool)
+{
+    const TWordIndex& words = SharedWordIndex();
+    const TWordFinder scan = [&words](std::string_view text) {
+        return LinearFindDictionaryWord(text, words);
+    };
+    std::size_t next = 0;
+    for (auto _ : state) {
+        std::int32_t bits = 0;
+        std::int32_t quality = 0;
+        AnalysePassword(pool[next], scan, bits, quality, nullptr, {});
+        benchmark::DoNotOptimize(bits);
+        next = (next + 1) % pool.size();
+    }
+}
+
+void BM_AnalyseLinearScanRandom(benchmark::State& state)
+{
+    AnalyseLinear(state, RandomPasswords(static_cast<std::size_t>(state.range(0))));
+}
+BENCHMARK(BM_AnalyseLinearScanRandom)->Arg(16)->Unit(benchmark::kMillisecond);
+
+void BM_AnalyseLinearScanWords(benchmark::State& state)
+{
+    AnalyseLinear(state, WordPasswords());
+}
+BENCHMARK(BM_AnalyseLinearScanWords)->Unit(benchmark::kMillisecond);
+
+// What a process pays once before its first rating.
+void BM_BuildWordIndex(benchmark::State& state)
+{
+    const std::string_view list = GetRawResource("DIC");
+    for (auto _ : state) {
+        const TWordIndex index(list);
+        benchmark::DoNotOptimize(index.Count());
+    }
+}
+BENCHMARK(BM_BuildWordIndex)->Unit(benchmark::kMillisecond);
+
+#ifdef KESTRIX_HAVE_ZXCVBN
+// The C port of zxcvbn rating the same passwords, without match details.
+void Zxcvbn(benchmark::State& state, const std::vector<std::string>& pool)
+{
+    std::size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ZxcvbnMatch(pool[next].c_str(), nullptr, nullptr));
+        next = (next + 1) % pool.size();
+    }
+}
+
+void BM_ZxcvbnRandom(benchmark::State& state)
+{
+    Zxcvbn(state, RandomPasswords(static_cast<std::size_t>(state.range(0))));
+}
+BENCHMARK(BM_ZxcvbnRandom)->Arg(8)->Arg(16)->Arg(32)->Arg(100);
+
+void BM_ZxcvbnWords(benchmark::State& state)
+{
+    Zxcvbn(state, WordPasswords());
+}
+BENCHMARK(BM_ZxcvbnWords);
+#endif
+
+}  // namespace
+}  // namespace kestrix
+
+BENCHMARK_MAIN();

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Measures the password analyser: installs the peers it is compared with (the C port of
+# zxcvbn), builds the benchmarks in a Release folder, runs them with repetitions (medians),
+# then times whole kestrix-cli processes rating 10,000 passwords from standard input.
+#   scripts/bench.sh [BUILD FOLDER] [RUNS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+folder=${1:-build-bench}
+runs=${2:-21}
+
+scripts/setup.sh
+peers=(libzxcvbn-dev)
+missing=()
+for package in "${peers[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$package")
+    fi
+done
+if [ ${#missing[@]} -ne 0 ]; then
+    sudo=
+    [ "$(id -u)" -ne 0 ] && sudo=sudo
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get update -qq
+    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$folder" --target analyserBench kestrix-cli
+
+echo "== analyser, median of 9 repetitions"
+"$folder/bench/analyserBench" --benchmark_repetitions=9 --benchmark_report_aggregates_only=true \
+    --benchmark_min_time=0.2 | grep -E '^(Benchmark|-+$|.*_median)'
+
+# 10,000 fixed passwords: half random over the printable characters, half words of the list
+# joined by digits and symbols, from a fixed seed.
+input=$(mktemp)
+trap 'rm -f "$input"' EXIT
+awk -v seed=2026 'BEGIN {
+    srand(seed)
+    while ((getline word < "resources/dic.txt") > 0) words[n++] = word
+    symbols = "!@#$%&*-_.+=?"
+    for (i = 0; i < 10000; i++) {
+        line = ""
+        if (i % 2) {
+            for (j = 0; j < 16; j++) line = line sprintf("%c", 33 + int(rand() * 94))
+        } else {
+            first = words[int(rand() * n)]
+            second = words[int(rand() * n)]
+            line = first int(rand() * 100) substr(symbols, 1 + int(rand() * 13), 1) \
+                toupper(substr(second, 1, 1)) substr(second, 2)
+        }
+        print line
+    }
+}' > "$input"
+
+# Median wall time and median processor time (user and system) of a command in
+# milliseconds, reading the input, output thrown away. On a busy machine the wall time also
+# holds the time spent waiting for a processor.
+medians_ms() {
+    local walls=() cpus=() line
+    local TIMEFORMAT='%R %U %S'
+    for _ in $(seq "$runs"); do
+        line=$( { time "$@" <"$input" >/dev/null; } 2>&1 | tail -1)
+        walls+=($(awk '{printf "%d", $1 * 1000}' <<<"$line"))
+        cpus+=($(awk '{printf "%d", ($2 + $3) * 1000}' <<<"$line"))
+    done
+    local median='{a[NR]=$1} END {printf "%d", a[int((NR+1)/2)]}'
+    printf '%8s ms wall %8s ms cpu' "$(printf '%s\n' "${walls[@]}" | sort -n | awk "$median")" \
+        "$(printf '%s\n' "${cpus[@]}" | sort -n | awk "$median")"
+}
+
+cli="$folder/cli/kestrix-cli"
+echo "== kestrix-cli check, 10,000 passwords from standard input, median of $runs runs"
+printf '%-16s %s\n' "check" "$(medians_ms "$cli" check)" \
+    "check --json" "$(medians_ms "$cli" check --json)"
