@@ -112,7 +112,8 @@ public:
     [[nodiscard]] virtual std::string_view EventName(std::int32_t code) const;
 
     // true: the list owns the record now (record is left empty);
-    // false: a subscriber rejected it and it is still the caller's (record unchanged).
+    // false: a subscriber rejected it and it is still the caller's (record unchanged), or
+    // record was empty.
     // A failure to append (out of memory) propagates with the record still the caller's.
     bool Add(std::unique_ptr<TNamedObject>& record);
     // Out of range: nothing. Sends "Removing" and "Removed"; frees the record unless rejected.
