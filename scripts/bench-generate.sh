@@ -27,25 +27,33 @@ fi
 scripts/build.sh "$folder" >/dev/null
 cli="$folder/cli/kestrix-cli"
 
-# Median wall time of a command in milliseconds, its output thrown away.
-median_ms() {
-    local times=()
+# Medians over the runs of a command's wall time and of its processor time (user and system),
+# in milliseconds, its output thrown away: "WALL CPU".
+medians_ms() {
+    local walls=() cpus=()
+    local TIMEFORMAT='%3R %3U %3S'
     for _ in $(seq "$runs"); do
-        local start end
-        start=$(date +%s%N)
-        "$@" >/dev/null
-        end=$(date +%s%N)
-        times+=($(((end - start) / 1000)))
+        local wall user system
+        read -r wall user system < <({ time "$@" >/dev/null 2>&1; } 2>&1)
+        walls+=("$wall")
+        cpus+=("$(awk -v u="$user" -v s="$system" 'BEGIN {print u + s}')")
     done
-    printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.1f", a[int((NR+1)/2)]/1000}'
+    local median='{a[NR]=$1} END {printf "%.1f", a[int((NR+1)/2)] * 1000}'
+    echo "$(printf '%s\n' "${walls[@]}" | sort -g | awk "$median")" \
+        "$(printf '%s\n' "${cpus[@]}" | sort -g | awk "$median")"
 }
 
-kestrix=$(median_ms "$cli" generate --length 16 --number 1000)
-pwgen=$(median_ms pwgen -s -y 16 1000)
-apg=$(median_ms apg -a 1 -m 16 -x 16 -n 1000 -M SNCL)
+read -r kestrix kestrixCpu < <(medians_ms "$cli" generate --length 16 --number 1000)
+read -r pwgen pwgenCpu < <(medians_ms pwgen -s -y 16 1000)
+read -r apg apgCpu < <(medians_ms apg -a 1 -m 16 -x 16 -n 1000 -M SNCL)
 
 echo "median of $runs runs, 1000 passwords of 16 characters"
-printf '%-40s %8s ms\n' "kestrix-cli generate (rated)" "$kestrix" "pwgen -s -y" "$pwgen" \
-    "apg -a 1 -M SNCL" "$apg"
-awk -v k="$kestrix" -v p="$pwgen" -v a="$apg" \
-    'BEGIN {printf "kestrix-cli / pwgen: %.2f   kestrix-cli / apg: %.2f\n", k / p, k / a}'
+printf '%-32s %10s %10s\n' "" "wall ms" "cpu ms" \
+    "kestrix-cli generate (rated)" "$kestrix" "$kestrixCpu" \
+    "pwgen -s -y" "$pwgen" "$pwgenCpu" \
+    "apg -a 1 -M SNCL" "$apg" "$apgCpu"
+awk -v k="$kestrix" -v p="$pwgen" -v a="$apg" -v kc="$kestrixCpu" -v pc="$pwgenCpu" \
+    -v ac="$apgCpu" 'BEGIN {
+        printf "kestrix-cli / pwgen: %.2f wall, %.2f cpu\n", k / p, kc / pc
+        printf "kestrix-cli / apg:   %.2f wall, %.2f cpu\n", k / a, kc / ac
+    }'
