@@ -31,6 +31,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QWheelEvent>
@@ -655,6 +656,15 @@ void TfrmMain::mnAboutClick()
 void TfrmMain::SkinManagerAfterChange()
 {
     try {
+        // The skin paints every window of the program, dialogs included; disabled controls
+        // keep the style's greyed text so that they still look disabled.
+        QPalette palette = SkinManager->Palette();
+        const QPalette standard = QApplication::style()->standardPalette();
+        for (const QPalette::ColorRole role :
+             {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+            palette.setColor(QPalette::Disabled, role, standard.color(QPalette::Disabled, role));
+        }
+        QApplication::setPalette(palette);
         const TColor border = SkinManager->BorderColor();
         if (IsDarkColor(border, 100)) {
             BarOutlineColor = border;

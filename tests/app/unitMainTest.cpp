@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,13 @@
 #include <QtTest>
 
 #include "app/orvaneImages.h"
+#include "app/unitDesktopPointer.h"
 #include "app/unitEditorMenu.h"
 #include "app/unitExitSignals.h"
 #include "app/unitIssueView.h"
 #include "app/unitMain.h"
 #include "app/unitPasswordView.h"
+#include "app/unitPointerTracker.h"
 #include "app/unitSpinField.h"
 #include "app/unitWebSite.h"
 #include "engine/unitEntropy.h"
@@ -557,6 +560,37 @@ private slots:
             QVERIFY(!menu.mnEditDelete->isEnabled());
             QVERIFY(menu.mnEditPaste->isEnabled());
             QCOMPARE(menu.mnEditSelectAll->isEnabled(), c.selectAll);
+        }
+    }
+
+    void ExceptionsReachingTheEventLoopAreDropped()
+    {
+        auto window = MakeWindow();
+        bool after = false;
+        QTimer::singleShot(0, window.get(), [] { throw std::runtime_error("action failed"); });
+        QTimer::singleShot(0, window.get(), [&after] { after = true; });
+        QTRY_VERIFY(after);
+        QVERIFY(Messages.isEmpty());
+    }
+
+    void PointerFallsBackToTheProgramsOwnMouseEvents()
+    {
+        const QByteArray display = qgetenv("DISPLAY");
+        qunsetenv("DISPLAY");
+        TDesktopPointerSource source;
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, (void)source.GetPosition());
+        TPointerTracker tracker(source);
+        auto window = MakeWindow();
+        qApp->installEventFilter(&tracker);
+        QMouseEvent move(QEvent::MouseMove, QPointF(7, 9), QPointF(407, -3), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(window->memoAllowedChars, &move);
+        const TPointerPosition position = source.GetPosition();
+        QCOMPARE(position.X, 407);
+        QCOMPARE(position.Y, -3);
+        qApp->removeEventFilter(&tracker);
+        if (!display.isEmpty()) {
+            qputenv("DISPLAY", display);
         }
     }
 
