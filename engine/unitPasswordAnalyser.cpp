@@ -60,8 +60,10 @@ constexpr std::array<TSuggestionStep, 5> kSuggestionSteps = {{
     {3, 33},
 }};
 
-template <typename TFinder>
-bool Analyse(std::string_view password, const TFinder& findWord, std::int32_t& bitsOut,
+// takeWords(text, onWord) hands each dictionary word of the lower-cased text to onWord in
+// the order they count, blanking the first occurrence of each in text as it goes.
+template <typename TTakeWords>
+bool Analyse(std::string_view password, const TTakeWords& takeWords, std::int32_t& bitsOut,
              std::int32_t& qualityOut, TIssueList* issues, const TAbortPredicate& isAborted)
 {
     const auto length = static_cast<double>(password.size());
@@ -84,12 +86,7 @@ bool Analyse(std::string_view password, const TFinder& findWord, std::int32_t& b
     }
 
     std::string text = LowerCaseAscii(password);
-    for (;;) {
-        const std::string_view word = findWord(text);
-        const std::size_t position = word.empty() ? std::string::npos : text.find(word);
-        if (position == std::string::npos) {
-            break;
-        }
+    takeWords(text, [&](std::string_view word) {
         const auto wordLength = static_cast<double>(word.size());
         const float ratio = Round32(length / wordLength / 0.8);
         bits = Round32(bits - kLog2Of26 * wordLength / ratio);
@@ -97,9 +94,7 @@ bool Analyse(std::string_view password, const TFinder& findWord, std::int32_t& b
             AddIssue(issues, kIssueWarning,
                      "Password contains the dictionary word \"" + std::string(word) + "\"");
         }
-        // Blanked so the next search cannot find it again; words never hold spaces.
-        text.replace(position, word.size(), word.size(), ' ');
-    }
+    });
     if (IsAborted(isAborted)) {
         return false;
     }
@@ -160,22 +155,32 @@ bool Analyse(std::string_view password, const TFinder& findWord, std::int32_t& b
 bool AnalysePassword(std::string_view password, const TWordIndex* words, std::int32_t& bits,
                      std::int32_t& quality, TIssueList* issues, const TAbortPredicate& isAborted)
 {
-    // A search of the index takes microseconds, far below the interval at which a long
-    // search would ask the predicate, so only the fixed points around it ask.
-    return Analyse(
-        password, [words](std::string_view text) { return FindDictionaryWord(text, words); }, bits,
-        quality, issues, isAborted);
+    // All words come from one pass over the index, in microseconds, far below the interval at
+    // which a long search would ask the predicate, so only the fixed points around it ask.
+    const auto takeWords = [words](std::string& text, const auto& onWord) {
+        if (words != nullptr) {
+            words->TakeWords(text, onWord);
+        }
+    };
+    return Analyse(password, takeWords, bits, quality, issues, isAborted);
 }
 
 bool AnalysePassword(std::string_view password, const TWordFinder& findWord, std::int32_t& bits,
                      std::int32_t& quality, TIssueList* issues, const TAbortPredicate& isAborted)
 {
-    if (!findWord) {
-        return Analyse(
-            password, [](std::string_view) { return std::string_view(); }, bits, quality, issues,
-            isAborted);
-    }
-    return Analyse(password, findWord, bits, quality, issues, isAborted);
+    const auto takeWords = [&findWord](std::string& text, const auto& onWord) {
+        while (findWord) {
+            const std::string_view word = findWord(text);
+            const std::size_t position = word.empty() ? std::string::npos : text.find(word);
+            if (position == std::string::npos) {
+                return;
+            }
+            onWord(word);
+            // Blanked so the next search cannot find it again; words never hold spaces.
+            text.replace(position, word.size(), word.size(), ' ');
+        }
+    };
+    return Analyse(password, takeWords, bits, quality, issues, isAborted);
 }
 
 std::string_view FindDictionaryWord(std::string_view text, const TWordIndex* words)

@@ -49,7 +49,8 @@ TWordIndex::TWordIndex(std::string_view list)
     }
     const auto isReachable = [this](std::string_view word) {
         return !word.empty() && std::all_of(word.begin(), word.end(), [this](char c) {
-            return Symbols[static_cast<unsigned char>(c)] != kNoSymbol && !(c >= 'A' && c <= 'Z');
+            return Symbols[static_cast<unsigned char>(c)] != kNoSymbol && !(c >= 'A' && c <= 'Z') &&
+                   c != ' ';
         });
     };
 
@@ -145,25 +146,20 @@ std::int32_t TWordIndex::Child(std::int32_t node, std::uint8_t symbol) const
     return kNone;
 }
 
-std::string_view TWordIndex::FindLongestWord(std::string_view text) const
+// Every entry occurring in the text ends on the trie path from one of its positions, so
+// walking from each start meets them all.
+template <typename TOnMatch>
+void TWordIndex::ForEachMatch(std::string_view text, std::size_t minimumLength,
+                              TOnMatch&& onMatch) const
 {
-    // Every entry occurring in the text ends on the trie path from one of its positions,
-    // so walking from each start finds them all; the whole-text match needs no case of its
-    // own, as no other entry can be longer and a duplicate keeps the earlier position.
-    std::size_t bestLength = 0;
-    std::int32_t bestEntry = kNone;
     const std::size_t length = text.size();
-    for (std::size_t start = 0; start < length && length - start >= bestLength; ++start) {
+    for (std::size_t start = 0; start < length && length - start >= minimumLength; ++start) {
         std::int32_t node = RootChildren[static_cast<unsigned char>(text[start])];
         std::size_t position = start + 1;
         while (node != kNone) {
             const std::int32_t entry = NodeEntries[static_cast<std::size_t>(node)];
             if (entry != kNone) {
-                const std::size_t wordLength = position - start;
-                if (wordLength > bestLength || (wordLength == bestLength && entry < bestEntry)) {
-                    bestLength = wordLength;
-                    bestEntry = entry;
-                }
+                minimumLength = onMatch(start, position - start, entry);
             }
             if (position == length) {
                 break;
@@ -176,7 +172,57 @@ std::string_view TWordIndex::FindLongestWord(std::string_view text) const
             ++position;
         }
     }
+}
+
+std::string_view TWordIndex::FindLongestWord(std::string_view text) const
+{
+    // The whole-text match needs no case of its own: no other entry can be longer, and a
+    // duplicate keeps the earlier position.
+    std::size_t bestLength = 0;
+    std::int32_t bestEntry = kNone;
+    ForEachMatch(text, 0, [&](std::size_t, std::size_t wordLength, std::int32_t entry) {
+        if (wordLength > bestLength || (wordLength == bestLength && entry < bestEntry)) {
+            bestLength = wordLength;
+            bestEntry = entry;
+        }
+        return bestLength;  // starts too close to the end cannot win any more
+    });
     return bestEntry == kNone ? std::string_view() : GetWord(bestEntry);
+}
+
+void TWordIndex::TakeWords(std::string& text,
+                           const std::function<void(std::string_view word)>& onWord) const
+{
+    for (char& c : text) {
+        c = static_cast<char>(LowerAscii(static_cast<unsigned char>(c)));
+    }
+    struct TMatch
+    {
+        std::size_t Length;
+        std::int32_t Entry;
+        std::size_t Start;
+    };
+    std::vector<TMatch> matches;
+    ForEachMatch(text, 0, [&matches](std::size_t start, std::size_t length, std::int32_t entry) {
+        matches.push_back({length, entry, start});
+        return std::size_t{0};
+    });
+    // Blanking only ever removes occurrences (no entry holds a space), so repeated searches
+    // pick the matches in this fixed order, each if it is still intact: the longest word,
+    // the earlier entry, and of one word the first occurrence left.
+    std::sort(matches.begin(), matches.end(), [](const TMatch& left, const TMatch& right) {
+        if (left.Length != right.Length) {
+            return left.Length > right.Length;
+        }
+        return left.Entry != right.Entry ? left.Entry < right.Entry : left.Start < right.Start;
+    });
+    for (const TMatch& match : matches) {
+        const std::string_view word = GetWord(match.Entry);
+        if (text.compare(match.Start, match.Length, word) == 0) {
+            onWord(word);
+            text.replace(match.Start, match.Length, match.Length, ' ');
+        }
+    }
 }
 
 const TWordIndex& SharedWordIndex()

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,8 +26,15 @@ public:
 
     // The text itself when it is an entry, otherwise the longest entry occurring in it, the
     // earlier entry winning a tie; empty when none occurs. The text's A to Z count as lower
-    // case. The view stays valid as long as the index.
+    // case. The view stays valid as long as the index. Entries holding a space or an
+    // upper-case letter are never found.
     [[nodiscard]] std::string_view FindLongestWord(std::string_view text) const;
+
+    // Lower-cases text (A to Z), then does what calling FindLongestWord until it finds
+    // nothing does, blanking the first occurrence of each word found with spaces, in time
+    // that does not grow with the number of words found: onWord hears each word in turn.
+    void TakeWords(std::string& text,
+                   const std::function<void(std::string_view word)>& onWord) const;
 
 private:
     static constexpr std::int32_t kNone = -1;
@@ -45,6 +53,10 @@ private:
     std::array<std::int32_t, 256> RootChildren{};
 
     [[nodiscard]] std::int32_t Child(std::int32_t node, std::uint8_t symbol) const;
+    // Calls onMatch(start, length, entry) for every occurrence of an entry in text; its answer
+    // is the shortest length still of interest, so later starts that leave less are skipped.
+    template <typename TOnMatch>
+    void ForEachMatch(std::string_view text, std::size_t minimumLength, TOnMatch&& onMatch) const;
 };
 
 // The index over the program's embedded word list, built on first use.

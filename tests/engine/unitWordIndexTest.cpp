@@ -1,3 +1,4 @@
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -63,24 +64,68 @@ std::string MakeWordyText(std::mt19937& random, const TWordIndex& words)
     return text;
 }
 
-// Runs the analyser's loop: find, blank the first occurrence, find again.
-std::vector<std::string> FindAllWords(std::string text, bool linear, const TWordIndex& words)
+struct TTaken
 {
-    std::vector<std::string> found;
+    std::vector<std::string> Words;
+    std::string Text;  // as left blanked
+    bool operator==(const TTaken&) const = default;
+};
+
+// Searches until nothing is found, blanking the first occurrence of each word found.
+TTaken FindRepeatedly(std::string text, bool linear, const TWordIndex& words)
+{
+    TTaken taken;
     text = LowerCaseAscii(text);
     for (;;) {
         const std::string_view word =
             linear ? LinearFindDictionaryWord(text, words, {}, false) : words.FindLongestWord(text);
-        if (word.empty()) {
-            return found;
-        }
-        found.emplace_back(word);
-        const std::size_t position = text.find(word);
-        EXPECT_NE(position, std::string::npos) << word;
+        const std::size_t position = word.empty() ? std::string::npos : text.find(word);
         if (position == std::string::npos) {
-            return found;
+            EXPECT_TRUE(word.empty()) << word;
+            taken.Text = text;
+            return taken;
         }
+        taken.Words.emplace_back(word);
         text.replace(position, word.size(), word.size(), ' ');
+    }
+}
+
+TTaken TakeAll(std::string text, const TWordIndex& words)
+{
+    TTaken taken;
+    words.TakeWords(text, [&taken](std::string_view word) { taken.Words.emplace_back(word); });
+    taken.Text = text;
+    return taken;
+}
+
+void PrintTo(const TTaken& taken, std::ostream* out)
+{
+    *out << "words:";
+    for (const std::string& word : taken.Words) {
+        *out << ' ' << word;
+    }
+    *out << " text: \"" << taken.Text << '"';
+}
+
+TEST(TWordIndex, TakeWordsBlanksInSearchOrder)
+{
+    // Overlapping occurrences: blanking one may break the next; a longer word found later in
+    // the text still comes first.
+    const TWordIndex words("aa\nba\nbab\nzz");
+    const struct
+    {
+        const char* text;
+        TTaken expected;
+    } cases[] = {
+        {"aaaba", {{"aa", "ba"}, "  a  "}},
+        {"aAaa", {{"aa", "aa"}, "    "}},
+        {"babab", {{"bab"}, "   ab"}},
+        {"xbaa", {{"aa"}, "xb  "}},
+        {"", {{}, ""}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TakeAll(c.text, words), c.expected) << c.text;
+        EXPECT_EQ(FindRepeatedly(c.text, false, words), c.expected) << c.text;
     }
 }
 
@@ -100,8 +145,9 @@ TEST(TWordIndex, AgreesWithLinearScanOnSeededTexts)
                 text += static_cast<char>(pickLetter(random));
             }
         }
-        ASSERT_EQ(FindAllWords(text, false, words), FindAllWords(text, true, words))
-            << "text: " << text;
+        const TTaken expected = FindRepeatedly(text, true, words);
+        ASSERT_EQ(FindRepeatedly(text, false, words), expected) << "text: " << text;
+        ASSERT_EQ(TakeAll(text, words), expected) << "text: " << text;
     }
 }
 
