@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Times whole processes that make 1000 passwords of 16 characters: kestrix-cli generate (which
-# also rates every password) against pwgen and apg, which rate nothing. Prints the median of
-# several runs for each and kestrix-cli's ratio to each peer.
+# Measures generation: builds the benchmarks in a Release folder and runs the generator's
+# (medians of repetitions), then times whole processes that make 1000 passwords of 16
+# characters: kestrix-cli generate (which also rates every password) against pwgen and apg,
+# which rate nothing, with kestrix-cli's ratio to each.
 #   scripts/bench-generate.sh [BUILD FOLDER] [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-folder=${1:-build}
+folder=${1:-build-bench}
 runs=${2:-21}
 
 peers=(pwgen apg)
@@ -24,8 +25,13 @@ if [ ${#missing[@]} -ne 0 ]; then
     $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-scripts/build.sh "$folder" >/dev/null
+cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$folder" --target generatorBench kestrix-cli
 cli="$folder/cli/kestrix-cli"
+
+echo "== generator, median of 9 repetitions"
+"$folder/bench/generatorBench" --benchmark_repetitions=9 --benchmark_report_aggregates_only=true \
+    | grep -E '^(Benchmark|-+$|.*_median)'
 
 # Medians over the runs of a command's wall time and of its processor time (user and system),
 # in milliseconds, its output thrown away: "WALL CPU".
@@ -47,7 +53,7 @@ read -r kestrix kestrixCpu < <(medians_ms "$cli" generate --length 16 --number 1
 read -r pwgen pwgenCpu < <(medians_ms pwgen -s -y 16 1000)
 read -r apg apgCpu < <(medians_ms apg -a 1 -m 16 -x 16 -n 1000 -M SNCL)
 
-echo "median of $runs runs, 1000 passwords of 16 characters"
+echo "== whole processes, median of $runs runs, 1000 passwords of 16 characters"
 printf '%-32s %10s %10s\n' "" "wall ms" "cpu ms" \
     "kestrix-cli generate (rated)" "$kestrix" "$kestrixCpu" \
     "pwgen -s -y" "$pwgen" "$pwgenCpu" \

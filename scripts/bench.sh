@@ -10,7 +10,7 @@ folder=${1:-build-bench}
 runs=${2:-21}
 
 scripts/setup.sh
-peers=(libzxcvbn-dev)
+peers=(libzxcvbn-dev pwgen apg)
 missing=()
 for package in "${peers[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
@@ -74,3 +74,6 @@ cli="$folder/cli/kestrix-cli"
 echo "== kestrix-cli check, 10,000 passwords from standard input, median of $runs runs"
 printf '%-16s %s\n' "check" "$(medians_ms "$cli" check)" \
     "check --json" "$(medians_ms "$cli" check --json)"
+
+# Generation: the generator benchmark and whole processes against pwgen and apg.
+scripts/bench-generate.sh "$folder" "$runs"
