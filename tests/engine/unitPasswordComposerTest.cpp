@@ -84,18 +84,22 @@ TEST_F(ComposePasswordTest, StillPoolWithoutSystemBytesIsFixedFunctionOfCounterA
     {
         std::uint32_t counter;
         char last;
+        std::int32_t length;
         bool readable;
         const char* expected;
         std::uint32_t counterAfter;
     } cases[] = {
-        {0, ' ', false, "3WG^MLAb", 8},
-        {0, ' ', true, "WAb0WumY", 25},
-        {1000, 'x', false, "A;cIq)M`", 1008},
+        {0, ' ', 8, false, "3WG^MLAb", 8},
+        {0, ' ', 8, true, "WAb0WumY", 25},
+        {1000, 'x', 8, false, "A;cIq)M`", 1008},
+        // Ten repeats refused: each still moved the counter on and became the previous pick.
+        {0, ' ', 40, false, "3WG^MLAb&[+0N1gQ;|umY'4HPI#D]\"B9=26{v<%>", 50},
+        {77, 'Q', 12, true, "jiCATUteXiq0", 132},
     };
     for (const auto& c : cases) {
         GenerationCounter = c.counter;
         LastPickedChar = c.last;
-        EXPECT_EQ(ComposePassword(8, Default, c.readable, {}, NoRandom), c.expected);
+        EXPECT_EQ(ComposePassword(c.length, Default, c.readable, {}, NoRandom), c.expected);
         EXPECT_EQ(GenerationCounter, c.counterAfter);
         EXPECT_EQ(LastPickedChar, std::string(c.expected).back());
     }
