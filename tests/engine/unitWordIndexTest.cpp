@@ -129,6 +129,14 @@ TEST(TWordIndex, TakeWordsBlanksInSearchOrder)
     }
 }
 
+// Sanitizer builds are there to watch memory and threads, and slow the plain scan tenfold;
+// a quarter of the texts serves them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kAgreementRounds = 500;
+#else
+constexpr int kAgreementRounds = 2000;
+#endif
+
 TEST(TWordIndex, AgreesWithLinearScanOnSeededTexts)
 {
     const TWordIndex& words = SharedWordIndex();
@@ -136,7 +144,7 @@ TEST(TWordIndex, AgreesWithLinearScanOnSeededTexts)
     std::mt19937 random(20261212);
     std::uniform_int_distribution<int> pickLength(1, 40);
     std::uniform_int_distribution<int> pickLetter('a', 'z');
-    for (int round = 0; round < 2000; ++round) {
+    for (int round = 0; round < kAgreementRounds; ++round) {
         std::string text;
         if (round % 2 == 0) {
             text = MakeWordyText(random, words);
