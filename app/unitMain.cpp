@@ -674,6 +674,10 @@ void TfrmMain::SkinManagerAfterChange()
             BarOutlineColor = ShiftColor(border, -40);
         }
         vtPasswords->SetBarColors(BarFillColor, BarOutlineColor);
+        // The strength bar matches the quality bars; the skin's selection colour is too pale.
+        QPalette barPalette = pbPasswordStrength->palette();
+        barPalette.setColor(QPalette::Highlight, ToQColor(BarFillColor));
+        pbPasswordStrength->setPalette(barPalette);
     } catch (const std::exception&) {
         // The bar keeps its colours.
     }
