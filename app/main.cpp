@@ -1,6 +1,6 @@
 #include <exception>
-
-#include <QFileDialog>
+#include <iostream>
+#include <memory>
 
 #include "app/unitDesktopPointer.h"
 #include "app/unitExitSignals.h"
@@ -12,24 +12,6 @@
 #include "support/unitRandom.h"
 #include "support/unitVersion.h"
 
-namespace {
-
-QString AskSaveFileName(QWidget* parent)
-{
-    QFileDialog dialog(parent, QStringLiteral("Save Passwords"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters(
-        {QStringLiteral("Text Files (*.txt)"), QStringLiteral("All Files (*.*)")});
-    dialog.setDefaultSuffix(QStringLiteral("txt"));
-    dialog.setSizeGripEnabled(true);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return {};
-    }
-    return dialog.selectedFiles().constFirst();
-}
-
-}  // namespace
-
 int main(int argc, char* argv[])
 {
     using namespace kestrix;
@@ -40,7 +22,7 @@ int main(int argc, char* argv[])
     TDesktopPointerSource pointer;
     TMonotonicCounter counter;
     int status = 0;
-    {
+    try {
         TEntropyCollector collector(pointer, counter);
         SeedGeneralRandom(static_cast<std::uint32_t>(ReadHighResolutionCounter()));
 
@@ -50,12 +32,18 @@ int main(int argc, char* argv[])
         TPointerTracker tracker(pointer);
         application.installEventFilter(&tracker);
 
-        TMainWindowHooks hooks;
-        hooks.AskSaveFileName = AskSaveFileName;
-        TfrmMain frmMain(hooks);
-        TExitSignals exitSignals([&frmMain] { frmMain.mnExitClick(); });
+        TfrmMain frmMain;
+        std::unique_ptr<TExitSignals> exitSignals;
+        try {
+            exitSignals = std::make_unique<TExitSignals>([&frmMain] { frmMain.mnExitClick(); });
+        } catch (const std::exception&) {
+            // The program still works; a termination signal then ends it the default way.
+        }
         frmMain.show();
         status = application.exec();
+    } catch (const std::exception& failure) {
+        std::cerr << "kestrix: " << failure.what() << '\n';
+        status = 1;
     }
     ClearApplicationVersion();
     return status;

@@ -138,6 +138,21 @@ QString FromSingleByte(std::string_view text)
     return QString::fromStdString(Cp1252ToUtf8(text));
 }
 
+// SaveDialog: text files by default, asks before replacing a file, resizable.
+QString AskSaveFileName(QWidget* parent)
+{
+    QFileDialog dialog(parent, QStringLiteral("Save Passwords"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters(
+        {QStringLiteral("Text Files (*.txt)"), QStringLiteral("All Files (*.*)")});
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    dialog.setSizeGripEnabled(true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
 }  // namespace
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
@@ -170,6 +185,9 @@ TfrmMain::TfrmMain(TMainWindowHooks hooks, QWidget* parent)
 {
     if (!Hooks.ShowMessage) {
         Hooks.ShowMessage = ShowAlphaMessage;
+    }
+    if (!Hooks.AskSaveFileName) {
+        Hooks.AskSaveFileName = AskSaveFileName;
     }
     if (!Hooks.ShowAbout) {
         Hooks.ShowAbout = [] { ShowAboutBox(); };
@@ -768,7 +786,7 @@ void TfrmMain::actStopExecute()
 
 void TfrmMain::actSavePasswordsExecute()
 {
-    const QString fileName = Hooks.AskSaveFileName ? Hooks.AskSaveFileName(this) : QString();
+    const QString fileName = Hooks.AskSaveFileName(this);
     if (!fileName.isEmpty()) {
         SavePasswordsTo(fileName);
     }

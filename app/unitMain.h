@@ -49,7 +49,8 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// What the window asks of the desktop beyond its own widgets; tests put recorders here.
+// What the window asks of the desktop beyond its own widgets; tests put recorders here. An
+// empty member means the program's own dialog.
 struct TMainWindowHooks
 {
     // The message dialog; default ShowAlphaMessage.
