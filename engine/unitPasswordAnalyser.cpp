@@ -57,7 +57,7 @@ constexpr std::array<TSuggestionStep, 5> kSuggestionSteps = {{
     {1, 26},
     {2, 26},
     {4, 10},
-    {3, 33},
+    {3, 33},  // one more than the 32 of the class, kept so ratings stay comparable
 }};
 
 // takeWords(text, onWord) hands each dictionary word of the lower-cased text to onWord in
