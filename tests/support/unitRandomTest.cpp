@@ -1,0 +1,48 @@
+#include <algorithm>
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/unitRandom.h"
+
+namespace kestrix {
+namespace {
+
+// Reads that straddle the 4 KiB blocks the source fetches must come out whole and never
+// hand the same bytes out twice.
+TEST(TSystemRandomSource, FillsEveryRequestAcrossBlocks)
+{
+    TSystemRandomSource source;
+    std::set<std::vector<std::uint8_t>> seen;
+    for (const std::size_t size : {32U, 4000U, 200U, 9000U, 32U}) {
+        std::vector<std::uint8_t> bytes(size, 0);
+        EXPECT_EQ(source.GetBytes(bytes), size);
+        EXPECT_TRUE(std::any_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b; }));
+        EXPECT_TRUE(
+            seen.insert(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 32)).second);
+    }
+    std::vector<std::uint8_t> none;
+    EXPECT_EQ(source.GetBytes(none), 0U);
+}
+
+TEST(GeneralRandom, SeededDrawsRepeatAndStayInRange)
+{
+    SeedGeneralRandom(7);
+    std::vector<std::uint32_t> first;
+    for (int i = 0; i < 100; ++i) {
+        first.push_back(GeneralRandom(10));
+    }
+    SeedGeneralRandom(7);
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(GeneralRandom(10), first[static_cast<std::size_t>(i)]);
+    }
+    EXPECT_TRUE(std::all_of(first.begin(), first.end(), [](std::uint32_t v) { return v < 10; }));
+    EXPECT_EQ(std::set<std::uint32_t>(first.begin(), first.end()).size(), 10U);
+    EXPECT_EQ(GeneralRandom(1), 0U);
+    EXPECT_EQ(GeneralRandom(0), 0U);
+}
+
+}  // namespace
+}  // namespace kestrix
