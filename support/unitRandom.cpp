@@ -16,7 +16,7 @@ constexpr std::size_t kBlockSize = 4096;
 
 struct TGeneralRandom
 {
-    std::mutex Mutex;
+    TCriticalSection Lock;
     std::mt19937 Generator{static_cast<std::uint32_t>(ReadHighResolutionCounter())};
 };
 
@@ -31,7 +31,7 @@ TGeneralRandom& GeneralRandomState()
 void SeedGeneralRandom(std::uint32_t seed)
 {
     TGeneralRandom& state = GeneralRandomState();
-    const std::lock_guard<std::mutex> guard(state.Mutex);
+    const TCriticalSectionGuard guard(state.Lock);
     state.Generator.seed(seed);
 }
 
@@ -41,13 +41,13 @@ std::uint32_t GeneralRandom(std::uint32_t range)
         return 0;
     }
     TGeneralRandom& state = GeneralRandomState();
-    const std::lock_guard<std::mutex> guard(state.Mutex);
+    const TCriticalSectionGuard guard(state.Lock);
     return std::uniform_int_distribution<std::uint32_t>(0, range - 1)(state.Generator);
 }
 
 std::size_t TSystemRandomSource::GetBytes(std::span<std::uint8_t> target)
 {
-    const std::lock_guard<std::mutex> guard(Mutex);
+    const TCriticalSectionGuard guard(Lock);
     std::size_t written = 0;
     while (written < target.size()) {
         if (Used == Block.size()) {

@@ -2,9 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <span>
 #include <vector>
+
+#include "support/unitCriticalSections.h"
 
 namespace kestrix {
 
@@ -38,7 +39,7 @@ public:
     std::size_t GetBytes(std::span<std::uint8_t> target) override;
 
 private:
-    std::mutex Mutex;
+    TCriticalSection Lock;  // guards Block and Used
     std::vector<std::uint8_t> Block;
     std::size_t Used = 0;
 };
