@@ -29,6 +29,7 @@
 #include "app/unitMain.h"
 #include "app/unitPasswordView.h"
 #include "app/unitPointerTracker.h"
+#include "app/unitSkin.h"
 #include "app/unitSpinField.h"
 #include "app/unitWebSite.h"
 #include "engine/unitEntropy.h"
@@ -560,6 +561,39 @@ private slots:
             QVERIFY(!menu.mnEditDelete->isEnabled());
             QVERIFY(menu.mnEditPaste->isEnabled());
             QCOMPARE(menu.mnEditSelectAll->isEnabled(), c.selectAll);
+        }
+    }
+
+    void SkinChangesRecolourBarsAndRows()
+    {
+        auto window = MakeWindow();
+        const struct
+        {
+            TColor border;
+            TColor edit;
+            TColor fill;
+            TColor outline;
+            TColor shaded;
+        } cases[] = {
+            // Dark border: outlined in the border colour, filled 40 lighter (saturating).
+            {RgbColor(20, 60, 230), RgbColor(255, 255, 255), RgbColor(60, 100, 255),
+             RgbColor(20, 60, 230), RgbColor(240, 240, 240)},
+            // Light border: filled in the border colour, outlined 40 darker (saturating).
+            {RgbColor(250, 200, 30), RgbColor(10, 20, 250), RgbColor(250, 200, 30),
+             RgbColor(210, 160, 0), RgbColor(0, 5, 235)},
+        };
+        for (const auto& c : cases) {
+            TSkinColors skin = TSkinManager::BuiltInSkin();
+            skin.Border = c.border;
+            skin.Edit = c.edit;
+            window->SkinManager->SetSkin(skin);
+            QCOMPARE(window->vtPasswords->BarFillColor(), c.fill);
+            QCOMPARE(window->vtPasswords->BarOutlineColor(), c.outline);
+            for (const TRecordView* view :
+                 std::initializer_list<const TRecordView*>{window->vtPasswords, window->vtIssues}) {
+                QCOMPARE(view->BaseRowColor(), c.edit);
+                QCOMPARE(view->ShadedRowColor(), c.shaded);
+            }
         }
     }
 
