@@ -169,7 +169,12 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
 
 std::filesystem::path ConfigFilePath()
 {
-    const QString beside = QCoreApplication::applicationDirPath();
+    return ConfigFilePath(QCoreApplication::applicationDirPath());
+}
+
+std::filesystem::path ConfigFilePath(const QString& executableFolder)
+{
+    const QString& beside = executableFolder;
     const QFileInfo folder(beside);
     const QFileInfo file(QDir(beside).filePath(QStringLiteral("config.dat")));
     if (!beside.isEmpty() && folder.isWritable() && (!file.exists() || file.isWritable())) {

@@ -66,6 +66,7 @@ struct TMainWindowHooks
 // "config.dat" beside the executable, or in the user's configuration folder when the
 // executable's folder cannot be written (an installed program), so settings are never lost.
 [[nodiscard]] std::filesystem::path ConfigFilePath();
+[[nodiscard]] std::filesystem::path ConfigFilePath(const QString& executableFolder);
 
 class TfrmMain final : public QMainWindow
 {

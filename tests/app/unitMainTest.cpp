@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -171,6 +172,18 @@ private slots:
         QCOMPARE(
             ReadFile(ConfigFile()),
             "; kept\r\nLength=100\r\nNumber=12\r\nChars=ab%25c%0D%0Ad%E9\r\nReadable=TRUE\r\n");
+    }
+
+    void SettingsLiveInTheUsersFolderWhenTheProgramsCannotBeWritten()
+    {
+        QCOMPARE(ConfigFilePath(Folder->path()),
+                 std::filesystem::path(Folder->path().toStdString()) / "config.dat");
+        const std::filesystem::path userFile =
+            std::filesystem::path(
+                QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation).toStdString()) /
+            "config.dat";
+        QCOMPARE(ConfigFilePath(Folder->filePath(QStringLiteral("missing"))), userFile);
+        QCOMPARE(ConfigFilePath(QString()), userFile);
     }
 
     void SpinFieldsBringTypedValuesIntoRange()
@@ -642,6 +655,8 @@ private slots:
 int main(int argc, char** argv)
 {
     TApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kestrix"));
+    QStandardPaths::setTestModeEnabled(true);
     TNoPointerSource pointer;
     TMonotonicCounter counter;
     TEntropyCollector collector(pointer, counter, false);
