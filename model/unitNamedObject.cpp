@@ -99,21 +99,33 @@ std::uint32_t Checksum(TMemoryStream& stream)
     return CalcCRC32(stream.GetMemory(), static_cast<std::size_t>(stream.GetSize()));
 }
 
-// Runs a closing step on every way out of a scope, failures included.
-template <class TAction>
-class TScopeExit
+}  // namespace
+
+class TNamedObjectList::TWholeListScope final
 {
 public:
-    explicit TScopeExit(TAction action) : Action(std::move(action)) {}
-    ~TScopeExit() { Action(); }
-    TScopeExit(const TScopeExit&) = delete;
-    TScopeExit& operator=(const TScopeExit&) = delete;
+    TWholeListScope(TNamedObjectList& list, bool& flag, std::int32_t beginCode,
+                    std::int32_t endCode)
+        : List(list), Flag(flag), EndCode(endCode)
+    {
+        Flag = true;
+        List.Notify(nullptr, beginCode);
+        List.BeginUpdate();
+    }
+    ~TWholeListScope()
+    {
+        List.EndUpdate();
+        Flag = false;
+        List.Notify(nullptr, EndCode);
+    }
+    TWholeListScope(const TWholeListScope&) = delete;
+    TWholeListScope& operator=(const TWholeListScope&) = delete;
 
 private:
-    TAction Action;
+    TNamedObjectList& List;
+    bool& Flag;
+    const std::int32_t EndCode;
 };
-
-}  // namespace
 
 TNamedObjectList::~TNamedObjectList()
 {
@@ -320,14 +332,7 @@ void TNamedObjectList::SaveToStream(TStream& stream)
     if (Loading) {
         return;
     }
-    Saving = true;
-    Notify(nullptr, kEventBeginSave);
-    BeginUpdate();
-    const TScopeExit finish([this] {
-        EndUpdate();
-        Saving = false;
-        Notify(nullptr, kEventEndSave);
-    });
+    const TWholeListScope scope(*this, Saving, kEventBeginSave, kEventEndSave);
     writeRecords();
 }
 
@@ -339,14 +344,7 @@ int TNamedObjectList::LoadFromStream(TStream* stream, int count)
     if (Saving) {
         return 0;
     }
-    Loading = true;
-    Notify(nullptr, kEventBeginLoad);
-    BeginUpdate();
-    const TScopeExit finish([this] {
-        EndUpdate();
-        Loading = false;
-        Notify(nullptr, kEventEndLoad);
-    });
+    const TWholeListScope scope(*this, Loading, kEventBeginLoad, kEventEndLoad);
     return ReadRecords(stream, count, ItemClass);
 }
 
@@ -355,14 +353,7 @@ void TNamedObjectList::SaveToFile(const std::string& fileName)
     if (Saving || Loading) {
         return;
     }
-    Saving = true;
-    Notify(nullptr, kEventBeginSave);
-    BeginUpdate();
-    const TScopeExit finish([this] {
-        EndUpdate();
-        Saving = false;
-        Notify(nullptr, kEventEndSave);
-    });
+    const TWholeListScope scope(*this, Saving, kEventBeginSave, kEventEndSave);
     std::int64_t written = 0;
     {
         TFileStream file(fileName, TFileMode::Create);
@@ -391,14 +382,7 @@ void TNamedObjectList::LoadFromFile(const std::string& fileName)
     if (Saving || Loading) {
         return;
     }
-    Loading = true;
-    Notify(nullptr, kEventBeginLoad);
-    BeginUpdate();
-    const TScopeExit finish([this] {
-        EndUpdate();
-        Loading = false;
-        Notify(nullptr, kEventEndLoad);
-    });
+    const TWholeListScope scope(*this, Loading, kEventBeginLoad, kEventEndLoad);
     Clear();
     if (!Guarded) {
         TFileStream file(fileName, TFileMode::OpenRead);

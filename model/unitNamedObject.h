@@ -171,6 +171,10 @@ private:
     bool Reject(const TNamedObject* record);
     std::unique_ptr<TNamedObject> Detach(const TNamedObject* record);
 
+    // A whole-list save or load for the life of the object: its flag, its begin and end
+    // notices and the update bracket, closed on every path.
+    class TWholeListScope;
+
     std::vector<std::unique_ptr<TNamedObject>> Items;
     std::vector<TSubscriber> Subscribers;
     std::vector<std::unique_ptr<TNamedObject>> Rejected;
