@@ -9,21 +9,7 @@ cd "$(dirname "$0")/.."
 folder=${1:-build-bench}
 runs=${2:-21}
 
-scripts/setup.sh
-peers=(libzxcvbn-dev pwgen apg)
-missing=()
-for package in "${peers[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$package")
-    fi
-done
-if [ ${#missing[@]} -ne 0 ]; then
-    sudo=
-    [ "$(id -u)" -ne 0 ] && sudo=sudo
-    export DEBIAN_FRONTEND=noninteractive
-    $sudo apt-get update -qq
-    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+scripts/setup.sh libzxcvbn-dev pwgen apg
 
 cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$folder" --target analyserBench kestrix-cli

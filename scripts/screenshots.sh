@@ -6,24 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 folder=${1:-build}
-tools=(xvfb xdotool imagemagick x11-apps)
-
-missing=()
-for package in "${tools[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$package")
-    fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo=
-    [ "$(id -u)" -ne 0 ] && sudo=sudo
-    echo "Installing: ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    $sudo apt-get update -qq
-    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
-
-scripts/setup.sh
+scripts/setup.sh xvfb xdotool imagemagick x11-apps
 scripts/build.sh "$folder" >/dev/null
 
 # The program keeps config.dat beside itself: a private copy starts from the defaults and

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the program and the tests need.
+# Installs the Debian packages the build, the program and the tests need, and any further
+# packages named as arguments (tools that only one script uses: benchmark peers, Xvfb).
 # Idempotent and quiet when everything is already there.
 set -euo pipefail
 
@@ -9,6 +10,7 @@ packages=(
     libssl-dev zlib1g-dev libx11-dev
     libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
     fonts-wine fonts-dejavu-core fonts-comic-neue
+    "$@"
 )
 
 missing=()
