@@ -78,7 +78,8 @@ void PrintPassword(std::ostream& out, bool json, const std::string& password, st
 
 }  // namespace
 
-int RunGenerate(const TGenerateRequest& request, std::ostream& out, std::ostream& err)
+int RunGenerate(const TGenerateRequest& request, std::ostream& out, std::ostream& err,
+                TRandomSource& extraRandom)
 {
     if (request.Length < kMinLength || request.Length > kMaxLength) {
         err << "The length must be from 3 to 100.\n";
@@ -124,17 +125,29 @@ int RunGenerate(const TGenerateRequest& request, std::ostream& out, std::ostream
     const TEntropyCollector collector(pointer, counter);
     THandOff handOff;
     bool finished = false;
+    int starts = 0;
     {
-        TGenerateThread worker(&handOff);
+        TGenerateThread worker(&handOff, extraRandom);
+        // The worker starts a failed batch again from its start notice, which suits a window
+        // with a Stop button; a script must not wait for ever, so a second start gives up.
+        worker.OnStart = [&starts, &worker] {
+            if (++starts > 1) {
+                worker.Stop();
+            }
+        };
         worker.OnPassword = [&](TGenerateThread&, const std::string& password, std::int32_t bits,
                                 std::int32_t quality) {
             PrintPassword(out, request.Json, password, bits, quality);
         };
         worker.OnFinish = [&finished] { finished = true; };
         worker.Start(request.Length, request.Number, allowed, request.Readable);
-        handOff.ServeUntil([&finished] { return finished; });
+        handOff.ServeUntil([&finished, &starts] { return finished || starts > 1; });
     }
     out.flush();
+    if (starts > 1) {
+        err << "Password generation failed.\n";
+        return kExitFailed;
+    }
     return kExitOk;
 }
 

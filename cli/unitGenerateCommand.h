@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/unitRandom.h"
+
 namespace CLI {
 class App;
 }
@@ -32,10 +34,11 @@ struct TGenerateRequest
 };
 
 // Composes and rates the requested passwords through the generation worker, one per line on
-// out (UTF-8), or one JSON object per line {"password", "bits", "quality"}. Returns 0, or 2
-// after a message on err for a value out of range, an unknown preset or class, or blank
-// allowed characters.
-int RunGenerate(const TGenerateRequest& request, std::ostream& out, std::ostream& err);
+// out (UTF-8), or one JSON object per line {"password", "bits", "quality"}; extraRandom is
+// mixed into every pass. Returns 0; 2 after a message on err for a value out of range, an
+// unknown preset or class, or blank allowed characters; 1 after a message when a batch failed.
+int RunGenerate(const TGenerateRequest& request, std::ostream& out, std::ostream& err,
+                TRandomSource& extraRandom = SystemRandomSource());
 
 // Adds the `generate` subcommand, its options bound to request.
 CLI::App* AddGenerateCommand(CLI::App& app, TGenerateRequest& request);

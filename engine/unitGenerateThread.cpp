@@ -7,7 +7,8 @@
 
 namespace kestrix {
 
-TGenerateThread::TGenerateThread(THandOff* handOff) : TThread(handOff)
+TGenerateThread::TGenerateThread(THandOff* handOff, TRandomSource& extraRandom)
+    : TThread(handOff), ExtraRandom(extraRandom)
 {
     TThread::Start();
 }
@@ -96,7 +97,7 @@ void TGenerateThread::RunBatch(const TRequest& request)
     Notify(OnStart);
     for (std::int32_t i = 0; i < request.PasswordCount; ++i) {
         const std::string password = ComposePassword(request.PasswordLength, request.AllowedChars,
-                                                     request.Readable, isAborted);
+                                                     request.Readable, isAborted, ExtraRandom);
         // A stopped composition may have returned a part; it is never rated nor delivered.
         if (isAborted()) {
             break;

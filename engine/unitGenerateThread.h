@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "support/unitCriticalSections.h"
+#include "support/unitRandom.h"
 #include "support/unitThreads.h"
 
 namespace kestrix {
@@ -28,8 +29,9 @@ public:
     // Idle time between two looks at the request; Start cuts it short.
     static constexpr std::chrono::milliseconds kIdleInterval{50};
 
-    // Starts the thread at once. handOff carries the notices to the user-interface thread.
-    explicit TGenerateThread(THandOff* handOff);
+    // Starts the thread at once. handOff carries the notices to the user-interface thread;
+    // extraRandom is mixed into every pass of the composer and must outlive the thread.
+    explicit TGenerateThread(THandOff* handOff, TRandomSource& extraRandom = SystemRandomSource());
     // Ends the thread without a finish notice, serving its pending notice if called on the
     // user-interface thread.
     ~TGenerateThread() override;
@@ -83,6 +85,7 @@ private:
     std::uint64_t RequestNumber = 0;  // one more with every Start
 
     const TWordIndex* WordList = nullptr;  // shared and read-only; null when it cannot be had
+    TRandomSource& ExtraRandom;
     TCriticalSection Lock;
 };
 

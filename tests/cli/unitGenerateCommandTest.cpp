@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <span>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,12 +25,12 @@ struct TRun
     std::string Errors;
 };
 
-TRun Generate(const TGenerateRequest& request)
+TRun Generate(const TGenerateRequest& request, TRandomSource& extraRandom = SystemRandomSource())
 {
     std::ostringstream out;
     std::ostringstream err;
     TRun run;
-    run.Status = RunGenerate(request, out, err);
+    run.Status = RunGenerate(request, out, err, extraRandom);
     std::istringstream lines(out.str());
     for (std::string line; std::getline(lines, line);) {
         run.Lines.push_back(line);
@@ -177,6 +179,25 @@ TEST(RunGenerate, FreshStartsNeverRepeat)
             EXPECT_TRUE(seen.insert(line).second) << line;
         }
     }
+}
+
+// A source the system refuses, as getrandom can: every batch fails where it starts.
+class TRefusingSource final : public TRandomSource
+{
+public:
+    std::size_t GetBytes(std::span<std::uint8_t> /*target*/) override
+    {
+        throw std::runtime_error("Reading the system's random source failed");
+    }
+};
+
+TEST(RunGenerate, FailingBatchEndsWithAnErrorInsteadOfRetrying)
+{
+    TRefusingSource refusing;
+    const TRun run = Generate({}, refusing);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_TRUE(run.Lines.empty());
+    EXPECT_EQ(run.Errors, "Password generation failed.\n");
 }
 
 // Runs the built kestrix-cli; standard error stays with the test's.
