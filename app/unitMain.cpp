@@ -161,7 +161,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
 {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const std::exception&) {
+    } catch (...) {
         // AppException: a failure of a menu or button action is dropped without a message.
         return false;
     }
@@ -679,15 +679,8 @@ void TfrmMain::mnAboutClick()
 void TfrmMain::SkinManagerAfterChange()
 {
     try {
-        // The skin paints every window of the program, dialogs included; disabled controls
-        // keep the style's greyed text so that they still look disabled.
-        QPalette palette = SkinManager->Palette();
-        const QPalette standard = QApplication::style()->standardPalette();
-        for (const QPalette::ColorRole role :
-             {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
-            palette.setColor(QPalette::Disabled, role, standard.color(QPalette::Disabled, role));
-        }
-        QApplication::setPalette(palette);
+        // The skin paints every window of the program, dialogs included.
+        QApplication::setPalette(SkinManager->Palette());
         const TColor border = SkinManager->BorderColor();
         if (IsDarkColor(border, 100)) {
             BarOutlineColor = border;

@@ -83,11 +83,15 @@ QPalette TSkinManager::Palette() const
     palette.setColor(QPalette::Light, ToQColor(ShiftColor(BorderColor(), 80)));
     palette.setColor(QPalette::Mid, ToQColor(BorderColor()));
     palette.setColor(QPalette::Dark, ToQColor(ShiftColor(BorderColor(), -40)));
-    if (Colors.Text) {
-        palette.setColor(QPalette::WindowText, ToQColor(*Colors.Text));
-        palette.setColor(QPalette::ButtonText, ToQColor(*Colors.Text));
+    // Only the active and inactive text is the skin's: disabled controls keep the style's
+    // greyed text so that they still look disabled.
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        if (Colors.Text) {
+            palette.setColor(group, QPalette::WindowText, ToQColor(*Colors.Text));
+            palette.setColor(group, QPalette::ButtonText, ToQColor(*Colors.Text));
+        }
+        palette.setColor(group, QPalette::Text, Qt::black);
     }
-    palette.setColor(QPalette::Text, Qt::black);
     return palette;
 }
 

@@ -54,6 +54,23 @@ private slots:
         QCOMPARE(skin.SelectionColor(), RgbColor(1, 2, 3));
     }
 
+    void PaletteKeepsDisabledTextGreyed()
+    {
+        TSkinColors skinColors = TSkinManager::BuiltInSkin();
+        skinColors.Text = RgbColor(20, 30, 40);
+        TSkinManager skin;
+        skin.SetSkin(skinColors);
+        const QPalette system = QApplication::palette();
+        const QPalette palette = skin.Palette();
+        for (const QPalette::ColorRole role :
+             {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+            QCOMPARE(palette.color(QPalette::Disabled, role),
+                     system.color(QPalette::Disabled, role));
+        }
+        QCOMPARE(palette.color(QPalette::Active, QPalette::WindowText), QColor(20, 30, 40));
+        QCOMPARE(palette.color(QPalette::Inactive, QPalette::Text), QColor(Qt::black));
+    }
+
     void ChangesAreAnnouncedBeforeAndAfter()
     {
         TSkinManager skin;
