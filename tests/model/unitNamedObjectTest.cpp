@@ -1,6 +1,3 @@
-#include <unistd.h>
-
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +13,7 @@
 #include "model/unitDataStreaming.h"
 #include "model/unitNamedObject.h"
 #include "model/unitStreams.h"
+#include "tempFolder.h"
 
 namespace kestrix {
 namespace {
@@ -655,24 +653,6 @@ TEST(TNamedObjectList, SaveAndLoadRefuseEachOther)
     EXPECT_EQ(target.GetSize(), 0);
     EXPECT_EQ(list.Count(), 3);
 }
-
-// A folder of its own under the system's temporary folder, removed with everything in it.
-class TTempFolder
-{
-public:
-    TTempFolder()
-        : Path(std::filesystem::temp_directory_path() /
-               ("kestrix-lists-" + std::to_string(::getpid()) + "-" +
-                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count())))
-    {
-        std::filesystem::create_directories(Path);
-    }
-    ~TTempFolder() { std::filesystem::remove_all(Path); }
-    [[nodiscard]] std::string File(const std::string& name) const { return (Path / name).string(); }
-
-private:
-    std::filesystem::path Path;
-};
 
 std::string ReadFile(const std::string& name)
 {

@@ -1,7 +1,4 @@
-#include <unistd.h>
-
 #include <array>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "model/unitStreams.h"
+#include "tempFolder.h"
 
 namespace kestrix {
 namespace {
@@ -20,24 +18,6 @@ std::vector<std::uint8_t> Contents(TMemoryStream& stream)
     const std::uint8_t* memory = stream.GetMemory();
     return {memory, memory + stream.GetSize()};
 }
-
-// A folder of its own under the system's temporary folder, removed with everything in it.
-class TTempFolder
-{
-public:
-    TTempFolder()
-        : Path(std::filesystem::temp_directory_path() /
-               ("kestrix-streams-" + std::to_string(::getpid()) + "-" +
-                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count())))
-    {
-        std::filesystem::create_directories(Path);
-    }
-    ~TTempFolder() { std::filesystem::remove_all(Path); }
-    [[nodiscard]] std::string File(const std::string& name) const { return (Path / name).string(); }
-
-private:
-    std::filesystem::path Path;
-};
 
 TEST(TMemoryStream, AutomaticGrowthReservesHalfTheEndAndAtLeast8192)
 {
