@@ -97,8 +97,13 @@ int main(int argc, char** argv)
         status = Run(argc, argv);
     } catch (const std::exception& error) {
         std::cerr << "kestrix-cli: " << error.what() << '\n';
-        status = kExitUsage;
+        status = kExitFailed;  // the work failed; the command line itself was fine
     }
     std::cout.flush();
-    return std::cout.good() ? status : kExitUsage;
+    if (!std::cout.good()) {
+        // Results that never arrived must not pass for a success, nor for a usage error.
+        std::cerr << "kestrix-cli: Cannot write the results\n";
+        return kExitFailed;
+    }
+    return status;
 }

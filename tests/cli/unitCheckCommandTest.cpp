@@ -33,7 +33,9 @@ std::string ReadFile(const std::filesystem::path& path)
 }
 
 // Runs the built kestrix-cli with the arguments and the bytes of input on standard input.
-TRun RunCli(const std::vector<std::string>& arguments, const std::string& input = {})
+// outTarget: where standard output goes instead of a file read back into Out.
+TRun RunCli(const std::vector<std::string>& arguments, const std::string& input = {},
+            const char* outTarget = nullptr)
 {
     char folderTemplate[] = "/tmp/kestrixCliTest.XXXXXX";
     const char* folderName = mkdtemp(folderTemplate);
@@ -55,7 +57,8 @@ TRun RunCli(const std::vector<std::string>& arguments, const std::string& input 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT, 0600);
+    posix_spawn_file_actions_addopen(
+        &actions, 1, outTarget != nullptr ? outTarget : outPath.c_str(), O_WRONLY | O_CREAT, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT, 0600);
     TRun run;
     pid_t child = 0;
@@ -161,6 +164,13 @@ TEST(CheckCommand, ConvertsUtf8UnlessRaw)
     // Raw bytes are single-byte text already; a carriage return inside a line stays.
     rating = rate({"check", "--json", "--raw"}, "\xC3\xA9\rb\r\n");
     EXPECT_EQ(rating["password"], "\xC3\x83\xC2\xA9\rb");
+}
+
+TEST(CheckCommand, UnwritableOutputIsAFailureNotAUsageError)
+{
+    const TRun run = RunCli({"check", "qwerty"}, {}, "/dev/full");
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "kestrix-cli: Cannot write the results\n");
 }
 
 TEST(CheckCommand, UsageErrorsHelpAndVersion)
