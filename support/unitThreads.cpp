@@ -1,5 +1,6 @@
 #include "support/unitThreads.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -35,7 +36,18 @@ void THandOff::Synchronize(const std::function<void()>& call)
     }
     Changed.notify_all();
     if (wakeUp) {
-        wakeUp();
+        try {
+            wakeUp();
+        } catch (...) {
+            // The queue must never point into this frame once it is gone: take the call back
+            // unless the serving thread has already taken it, and then wait for it as usual.
+            const std::lock_guard<std::mutex> guard(Mutex);
+            if (const auto queued = std::find(Queue.begin(), Queue.end(), &pending);
+                queued != Queue.end()) {
+                Queue.erase(queued);
+                throw;
+            }
+        }
     }
     std::unique_lock<std::mutex> lock(Mutex);
     Changed.wait(lock, [&pending] { return pending.Done; });

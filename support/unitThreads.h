@@ -23,7 +23,8 @@ public:
     THandOff& operator=(const THandOff&) = delete;
 
     // Queues the call for the serving thread and blocks until it has run there; a failure of the
-    // call is rethrown here. On the serving thread itself the call runs at once.
+    // call is rethrown here, and so is a failed wake-up, with the call taken back unrun. On the
+    // serving thread itself the call runs at once.
     void Synchronize(const std::function<void()>& call);
 
     // Serving thread: runs every queued call in arrival order; returns how many ran.

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -85,6 +86,31 @@ TEST(THandOff, FailureOfCallReachesWorker)
     worker.Start();
     worker.WaitFor();
     EXPECT_EQ(caught, "callback failed");
+}
+
+// A wake-up that cannot be posted fails the call, and the call must not stay queued behind the
+// worker's back: served later, it would run from a frame that no longer exists.
+TEST(THandOff, FailedWakeUpLeavesNothingQueued)
+{
+    THandOff handOff;
+    handOff.SetWakeUp([] { throw std::runtime_error("cannot post"); });
+    std::string caught;
+    bool ran = false;
+    std::atomic<bool> returned{false};
+    TBodyThread worker(&handOff, [&](TBodyThread& self) {
+        try {
+            self.Synchronize([&] { ran = true; });
+        } catch (const std::runtime_error& failure) {
+            caught = failure.what();
+        }
+        returned = true;
+    });
+    worker.Start();
+    ASSERT_TRUE(WaitUntil([&] { return returned.load(); }));
+    EXPECT_EQ(handOff.Drain(), 0);
+    worker.WaitFor();
+    EXPECT_EQ(caught, "cannot post");
+    EXPECT_FALSE(ran);
 }
 
 TEST(THandOff, SynchronizeOnServingThreadRunsAtOnce)
