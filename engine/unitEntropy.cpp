@@ -93,10 +93,13 @@ std::chrono::milliseconds TEntropyThread::SamplePass()
             Accumulator += sample << Shift;
             Shift += 4;
             if (Shift == 32) {
-                Generator = std::make_unique<Tmt19937>(Accumulator);
-                AddWord(Accumulator);
+                // Reset before the reseed: should it fail, the next sample must not shift by
+                // 32 bits or more.
+                const std::uint32_t word = Accumulator;
                 Shift = 0;
                 Accumulator = 0;
+                Generator = std::make_unique<Tmt19937>(word);
+                AddWord(word);
             }
             Pause = std::chrono::milliseconds(10 + (Generator->NextUInt32() % 10U) / 2U);
         }

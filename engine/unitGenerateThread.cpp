@@ -68,24 +68,26 @@ void TGenerateThread::Execute()
         WordList = nullptr;  // ratings go on without dictionary findings
     }
     while (!Terminated()) {
-        TRequest request;
-        bool idle = true;
-        {
-            const TCriticalSectionGuard guard(Lock);
-            idle = Idle;
-            if (!idle) {
-                request = {Readable, PasswordLength, PasswordCount, AllowedChars, RequestNumber};
-            }
-        }
-        if (idle) {
-            SleepFor(kIdleInterval);
-            continue;
-        }
         try {
+            TRequest request;
+            bool idle = true;
+            {
+                const TCriticalSectionGuard guard(Lock);
+                idle = Idle;
+                if (!idle) {
+                    request = {Readable, PasswordLength, PasswordCount, AllowedChars,
+                               RequestNumber};
+                }
+            }
+            if (idle) {
+                SleepFor(kIdleInterval);
+                continue;
+            }
             RunBatch(request);
         } catch (...) {
-            // The request stays pending and is tried again; the pause keeps a batch that
-            // fails every time from taking a whole processor.
+            // A failed iteration, copying the request included, leaves the request pending to
+            // be tried again; the pause keeps a batch that fails every time from taking a
+            // whole processor.
             SleepFor(kIdleInterval);
         }
     }
