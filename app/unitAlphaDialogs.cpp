@@ -128,7 +128,7 @@ void TAlphaDialog::LayOut(const QString& title, const QString& message, const QS
 
     // The platform's frame lies outside these figures; they are the dialog's own area.
     setFixedSize(width, height);
-    pnlCaption->setGeometry(4, 4, width - 8, height - 41);
+    pnlCaption->setGeometry(4, 4, width - 8, height - 37);
     move(screen.x() + (screen.width() - width) / 2, screen.y() + (screen.height() - height) / 2);
 
     // A new layout brings its own buttons; the old ones may still be in a signal's call.

@@ -41,6 +41,8 @@ private slots:
         const int width = std::max(200, textWidth + 90);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Error"));
         QCOMPARE(dialog.size(), QSize(width, 126));
+        // The panel keeps its design margins (4 left, top and right, 37 below in 204 x 99).
+        QCOMPARE(dialog.pnlCaption->geometry(), QRect(4, 4, width - 8, 126 - 37));
         QCOMPARE(dialog.lCaption->text(), message);
         QCOMPARE(dialog.lCaption->width(), textWidth);
         QVERIFY(!dialog.imError->isHidden());
