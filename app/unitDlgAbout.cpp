@@ -70,8 +70,10 @@ TDlgAbout::TDlgAbout(const QString& version, const QString& build, QWidget* pare
     SetTextColor(*lVersion, kCaptionColor);
 
     pnlMain = new QFrame(this);
-    pnlMain->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    pnlMain->setLineWidth(2);
+    // A lowered outer bevel round a raised inner one: an etched groove, one pixel each.
+    pnlMain->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    pnlMain->setLineWidth(1);
+    pnlMain->setMidLineWidth(0);
     pnlMain->setGeometry(4, 56, 369, 129);
     imNotice = MakeImage(pnlMain, ilSmall(), kSmallInfo, 51, 31);
     lNotice = new QLabel(QStringLiteral("Free software, without any warranty."), pnlMain);

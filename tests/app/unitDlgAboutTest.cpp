@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -35,6 +36,11 @@ private slots:
         QCOMPARE(box.size(), QSize(377, 219));
         QCOMPARE(box.btnOK->geometry(), QRect(284, 190, 85, 25));
         QCOMPARE(box.imgIcon->geometry(), QRect(321, 4, 48, 48));
+        QCOMPARE(box.pnlMain->geometry(), QRect(4, 56, 369, 129));
+        // Lowered outer and raised inner bevel: a groove, not a deeper sunken panel.
+        QCOMPARE(box.pnlMain->frameShape(), QFrame::Box);
+        QCOMPARE(box.pnlMain->frameShadow(), QFrame::Sunken);
+        QCOMPARE(box.pnlMain->frameWidth(), 2);
         QCOMPARE(box.imgIcon->ImageIndex(), ilBig().IndexOf(QStringLiteral("passgen_48")));
         QCOMPARE(box.focusWidget(), box.btnOK);
     }
