@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <system_error>
@@ -65,6 +66,7 @@ constexpr int kStatusBarHeight = 19;
 constexpr int kPanelWidths[3] = {330, 245, 50};
 constexpr int kTimerInterval = 200;  // milliseconds
 constexpr int kWheelRows = 3;        // rows scrolled by one notch of the wheel
+constexpr int kWheelNotch = 120;     // wheel delta of one notch
 const QColor kLabelColor(59, 90, 130);
 const QColor kEditorColor(234, 242, 251);
 
@@ -601,9 +603,25 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
         case QEvent::Wheel:
             if (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {
                 const auto* wheel = static_cast<QWheelEvent*>(event);
-                if (FormMouseWheel(wheel->globalPosition().toPoint(), wheel->angleDelta().y())) {
+                const QPoint at = wheel->globalPosition().toPoint();
+                const int delta = wheel->angleDelta().y();
+                // Fine wheels and touchpads report a notch in parts: rows move per whole
+                // notch, or every part would scroll three rows. A turn back starts afresh.
+                if ((delta > 0 && WheelRemainder < 0) || (delta < 0 && WheelRemainder > 0)) {
+                    WheelRemainder = 0;
+                }
+                WheelRemainder += delta;
+                const int notches = WheelRemainder / kWheelNotch;
+                WheelRemainder -= notches * kWheelNotch;
+                // Part of a notch still belongs to the view under the pointer: it scrolls
+                // by nothing, and the view does not scroll on its own.
+                if (FormMouseWheel(at, notches)) {
+                    for (int notch = 1; notch < std::abs(notches); ++notch) {
+                        FormMouseWheel(at, notches);
+                    }
                     return true;
                 }
+                WheelRemainder = 0;
             }
             break;
         default:

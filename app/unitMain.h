@@ -202,6 +202,7 @@ private:
 
     TMainWindowHooks Hooks;
     bool IsEnding = false;
+    int WheelRemainder = 0;  // wheel delta short of a whole notch
     TColor BaseRowColor = 0;
     TColor ShadedRowColor = 0;
     TColor BarFillColor = 0;

@@ -387,10 +387,28 @@ private slots:
         QApplication::sendEvent(view->viewport(), &wheel);
         QCOMPARE(view->OffsetY(), -9 * row);
 
+        // A fine wheel reports a notch in parts: the rows move once the parts make a notch.
+        const auto turn = [&](int delta) {
+            QWheelEvent part(QPointF(5, 5), QPointF(inside), QPoint(), QPoint(0, delta),
+                             Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view->viewport(), &part);
+        };
+        for (int part = 0; part < 7; ++part) {
+            turn(-15);
+        }
+        QCOMPARE(view->OffsetY(), -9 * row);
+        turn(-15);
+        QCOMPARE(view->OffsetY(), -12 * row);
+        turn(-60);
+        turn(120);  // turning back starts a new notch
+        QCOMPARE(view->OffsetY(), -9 * row);
+        turn(-240);  // two notches at once
+        QCOMPARE(view->OffsetY(), -15 * row);
+
         // The other page's view lies at the same place: the wheel scrolls that one.
         window->PageControl->setCurrentWidget(window->tsCheckPassword);
         QVERIFY(window->FormMouseWheel(inside, -120));
-        QCOMPARE(view->OffsetY(), -9 * row);
+        QCOMPARE(view->OffsetY(), -15 * row);
     }
 
     void BatchReplacesTheListAndSelectsTheLastRow()
