@@ -64,6 +64,7 @@ constexpr int kClientWidth = 625;
 constexpr int kClientHeight = 460;
 constexpr int kStatusBarHeight = 19;
 constexpr int kPanelWidths[3] = {330, 245, 50};
+constexpr int kStatusPanelTop = 2;
 constexpr int kTimerInterval = 200;  // milliseconds
 constexpr int kWheelRows = 3;        // rows scrolled by one notch of the wheel
 constexpr int kWheelNotch = 120;     // wheel delta of one notch
@@ -233,12 +234,16 @@ void TfrmMain::CreateFrame()
     bar->setSizeGripEnabled(false);
     bar->setFixedHeight(kStatusBarHeight);
     bar->setContentsMargins(0, 0, 0, 0);
+    // The panels fill the bar's width exactly; the bar's own layout would add margins and
+    // gaps and, short of room, lay the second panel over the end of the first.
+    int panelLeft = 0;
     for (int panel = 0; panel < 3; ++panel) {
         StatusPanels[panel] = new QLabel(bar);
-        StatusPanels[panel]->setFixedWidth(kPanelWidths[panel]);
+        StatusPanels[panel]->setGeometry(panelLeft, kStatusPanelTop, kPanelWidths[panel],
+                                         kStatusBarHeight - kStatusPanelTop);
         StatusPanels[panel]->setFrameShape(QFrame::StyledPanel);
         StatusPanels[panel]->setFrameShadow(QFrame::Sunken);
-        bar->addPermanentWidget(StatusPanels[panel], panel == 2 ? 1 : 0);
+        panelLeft += kPanelWidths[panel];
     }
     StatusPanels[0]->setText(
         QStringLiteral("Move the mouse pointer chaotically to increase entropy"));

@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -151,6 +152,13 @@ private slots:
                         .match(window->StatusPanels[1]->text())
                         .hasMatch());
             QVERIFY(window->StatusPanels[2]->text().isEmpty());
+            // Side by side across the whole width, none over another.
+            QCOMPARE(window->statusBar()->geometry(), QRect(0, window->height() - 19, 625, 19));
+            const QRect panels[] = {{0, 2, 330, 17}, {330, 2, 245, 17}, {575, 2, 50, 17}};
+            for (int panel = 0; panel < 3; ++panel) {
+                QCOMPARE(window->StatusPanels[panel]->geometry(), panels[panel]);
+                QVERIFY(window->StatusPanels[panel]->isVisible());
+            }
         }
         QCOMPARE(ReadFile(ConfigFile()), "Length=8\r\nNumber=10\r\nChars=" + kDefaultCharsStored +
                                              "\r\nReadable=FALSE\r\n");
