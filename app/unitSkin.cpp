@@ -80,7 +80,9 @@ QPalette TSkinManager::Palette() const
     palette.setColor(QPalette::AlternateBase, ToQColor(ShiftColor(WindowColor(), -15)));
     palette.setColor(QPalette::Highlight, ToQColor(SelectionColor()));
     palette.setColor(QPalette::HighlightedText, ToQColor(SelectionTextColor()));
-    palette.setColor(QPalette::Light, ToQColor(ShiftColor(BorderColor(), 80)));
+    // A bevel's highlight edge must stand out from the pale background, or a sunken panel
+    // shows only its shadowed top and left edges.
+    palette.setColor(QPalette::Light, Qt::white);
     palette.setColor(QPalette::Mid, ToQColor(BorderColor()));
     palette.setColor(QPalette::Dark, ToQColor(ShiftColor(BorderColor(), -40)));
     // Only the active and inactive text is the skin's: disabled controls keep the style's

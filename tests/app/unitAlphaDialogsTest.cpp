@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -8,6 +9,7 @@
 #include <QtTest>
 
 #include "app/unitAlphaDialogs.h"
+#include "app/unitSkin.h"
 
 using namespace kestrix;
 
@@ -119,6 +121,34 @@ private slots:
         QCOMPARE(dialog.lCaption->height(), 4 * lineHeight);
         QCOMPARE(dialog.height(), std::max(126, 4 * lineHeight + 80));
         QCOMPARE(dialog.Buttons().front()->y(), dialog.height() - 31);
+    }
+
+    void SunkenPanelShowsAllFourEdges()
+    {
+        const QPalette before = QApplication::palette();
+        QApplication::setPalette(TSkinManager().Palette());
+        TAlphaDialog dialog;
+        dialog.LayOut(QStringLiteral("Error"), QStringLiteral("x"), QStringLiteral("OK"),
+                      kDialogError);
+        const QImage image = dialog.grab().toImage();
+        QApplication::setPalette(before);
+
+        const QRect panel = dialog.pnlCaption->geometry();
+        const QColor background = image.pixelColor(1, 1);
+        const QPoint edges[] = {{panel.left(), panel.center().y()},
+                                {panel.center().x(), panel.top()},
+                                {panel.right(), panel.center().y()},
+                                {panel.center().x(), panel.bottom()}};
+        for (const QPoint& edge : edges) {
+            const QColor color = image.pixelColor(edge);
+            const int contrast = std::max({std::abs(color.red() - background.red()),
+                                           std::abs(color.green() - background.green()),
+                                           std::abs(color.blue() - background.blue())});
+            QVERIFY2(contrast >= 32, qPrintable(QStringLiteral("edge at %1, %2 is %3")
+                                                    .arg(edge.x())
+                                                    .arg(edge.y())
+                                                    .arg(color.name())));
+        }
     }
 
     void ButtonsAndKeysSetTheResult()
