@@ -65,46 +65,22 @@ public:
 
     void Undo()
     {
-        if (Line != nullptr) {
-            Line->undo();
-        } else if (Plain != nullptr) {
-            Plain->undo();
-        } else if (Rich != nullptr) {
-            Rich->undo();
-        }
+        Apply([](auto* editor) { editor->undo(); });
     }
 
     void Cut()
     {
-        if (Line != nullptr) {
-            Line->cut();
-        } else if (Plain != nullptr) {
-            Plain->cut();
-        } else if (Rich != nullptr) {
-            Rich->cut();
-        }
+        Apply([](auto* editor) { editor->cut(); });
     }
 
     void Copy()
     {
-        if (Line != nullptr) {
-            Line->copy();
-        } else if (Plain != nullptr) {
-            Plain->copy();
-        } else if (Rich != nullptr) {
-            Rich->copy();
-        }
+        Apply([](auto* editor) { editor->copy(); });
     }
 
     void Paste()
     {
-        if (Line != nullptr) {
-            Line->paste();
-        } else if (Plain != nullptr) {
-            Plain->paste();
-        } else if (Rich != nullptr) {
-            Rich->paste();
-        }
+        Apply([](auto* editor) { editor->paste(); });
     }
 
     // Removes the selection as a replacement that leaves nothing to undo, the clipboard as
@@ -135,16 +111,23 @@ public:
 
     void SelectAll()
     {
-        if (Line != nullptr) {
-            Line->selectAll();
-        } else if (Plain != nullptr) {
-            Plain->selectAll();
-        } else if (Rich != nullptr) {
-            Rich->selectAll();
-        }
+        Apply([](auto* editor) { editor->selectAll(); });
     }
 
 private:
+    // Runs action on the field, whichever of the three kinds it is.
+    template <class TAction>
+    void Apply(TAction action)
+    {
+        if (Line != nullptr) {
+            action(Line);
+        } else if (Plain != nullptr) {
+            action(Plain);
+        } else if (Rich != nullptr) {
+            action(Rich);
+        }
+    }
+
     [[nodiscard]] QTextDocument* Document() const
     {
         if (Plain != nullptr) {
