@@ -117,20 +117,6 @@ QPushButton* MakeActionButton(QWidget* page, QAction* action, const QRect& geome
     return button;
 }
 
-// Strips leading and trailing characters with codes up to 32, as the entry fields are read.
-QString TrimControls(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first).unicode() <= 32) {
-        ++first;
-    }
-    while (last > first && text.at(last - 1).unicode() <= 32) {
-        --last;
-    }
-    return text.mid(first, last - first);
-}
-
 std::string ToSingleByte(const QString& text)
 {
     return Utf8ToCp1252(text.toStdString());
@@ -787,7 +773,7 @@ void TfrmMain::actGenerateExecute()
     // The focus leaves the spin fields first, which brings their values into range.
     sePasswordLength->interpretText();
     sePasswordsCount->interpretText();
-    if (TrimControls(memoAllowedChars->toPlainText()).isEmpty()) {
+    if (TrimControls(ToSingleByte(memoAllowedChars->toPlainText())).empty()) {
         if (Hooks.ShowMessage) {
             Hooks.ShowMessage(QStringLiteral("Please specify the allowed chars."),
                               QStringLiteral("OK"));
@@ -877,8 +863,9 @@ void TfrmMain::actCheckFocusedExecute()
 
 void TfrmMain::btnCheckClick()
 {
-    const QString password = TrimControls(editPassword->text());
-    if (password.isEmpty()) {
+    const std::string text = ToSingleByte(editPassword->text());
+    const std::string_view password = TrimControls(text);
+    if (password.empty()) {
         IssueList->Clear();
         pbPasswordStrength->setValue(0);
         if (Hooks.ShowMessage) {
@@ -888,7 +875,7 @@ void TfrmMain::btnCheckClick()
         editPassword->selectAll();
         return;
     }
-    CheckThread->Request(ToSingleByte(password));
+    CheckThread->Request(password);
 }
 
 void TfrmMain::GenerationStarted()

@@ -156,16 +156,4 @@ int RunCheck(const TCheckOptions& options, std::istream& in, std::ostream& out, 
     return checker.ExitStatus();
 }
 
-std::string_view TrimControls(std::string_view text)
-{
-    const auto isControl = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-    while (!text.empty() && isControl(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isControl(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 }  // namespace kestrix

@@ -25,7 +25,4 @@ CLI::App* AddCheckCommand(CLI::App& app, TCheckOptions& options);
 // status: 1 when an entry was empty (the others are still rated), 0 otherwise.
 int RunCheck(const TCheckOptions& options, std::istream& in, std::ostream& out, std::ostream& err);
 
-// Strips leading and trailing bytes up to 32 (spaces and control characters).
-[[nodiscard]] std::string_view TrimControls(std::string_view text);
-
 }  // namespace kestrix

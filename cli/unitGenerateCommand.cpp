@@ -1,7 +1,6 @@
 #include "cli/unitGenerateCommand.h"
 
 #include <CLI/CLI.hpp>
-#include <algorithm>
 #include <cctype>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -56,13 +55,6 @@ const TCharPreset* FindPreset(std::string_view name)
     return nullptr;
 }
 
-// Blank as the window sees it: nothing left once characters up to the space are stripped.
-bool IsBlank(std::string_view text)
-{
-    return std::all_of(text.begin(), text.end(),
-                       [](char ch) { return static_cast<unsigned char>(ch) <= 32; });
-}
-
 void PrintPassword(std::ostream& out, bool json, const std::string& password, std::int32_t bits,
                    std::int32_t quality)
 {
@@ -113,7 +105,7 @@ int RunGenerate(const TGenerateRequest& request, std::ostream& out, std::ostream
         allowed = step.Include ? IncludeChars(allowed, charClass->Chars)
                                : ExcludeChars(allowed, charClass->Chars);
     }
-    if (IsBlank(allowed)) {
+    if (TrimControls(allowed).empty()) {
         err << "Please specify the allowed chars.\n";
         return kExitUsage;
     }

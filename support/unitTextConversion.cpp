@@ -120,4 +120,16 @@ std::string Cp1252ToUtf8(std::string_view text)
     return result;
 }
 
+std::string_view TrimControls(std::string_view text)
+{
+    const auto isControl = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+    while (!text.empty() && isControl(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isControl(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
 }  // namespace kestrix

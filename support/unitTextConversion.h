@@ -15,4 +15,8 @@ namespace kestrix {
 
 [[nodiscard]] std::string Cp1252ToUtf8(std::string_view text);
 
+// Strips leading and trailing characters up to 32 (spaces and control characters), as every
+// entry is read before it is tested for emptiness.
+[[nodiscard]] std::string_view TrimControls(std::string_view text);
+
 }  // namespace kestrix

@@ -59,5 +59,22 @@ TEST(Utf8ToCp1252, CharactersWithoutFormAndBadBytesBecomeQuestionMarks)
     }
 }
 
+TEST(TrimControls, StripsCharactersUpToTheSpaceAtBothEndsOnly)
+{
+    const struct
+    {
+        const char* input;
+        const char* expected;
+    } cases[] = {
+        {"", ""},
+        {" \t\r\n\x01", ""},
+        {"\x1f a b \x20", "a b"},
+        {"\xa0x\x7f", "\xa0x\x7f"},  // a no-break space and DEL are not stripped
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TrimControls(c.input), c.expected) << "input: " << c.input;
+    }
+}
+
 }  // namespace
 }  // namespace kestrix
