@@ -5,6 +5,7 @@
 #   scripts/bench.sh [BUILD FOLDER] [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/timing.sh
 
 folder=${1:-build-bench}
 runs=${2:-21}
@@ -40,26 +41,13 @@ awk -v seed=2026 'BEGIN {
     }
 }' > "$input"
 
-# Median wall time and median processor time (user and system) of a command in
-# milliseconds, reading the input, output thrown away. On a busy machine the wall time also
-# holds the time spent waiting for a processor.
-medians_ms() {
-    local walls=() cpus=() line
-    local TIMEFORMAT='%R %U %S'
-    for _ in $(seq "$runs"); do
-        line=$( { time "$@" <"$input" >/dev/null; } 2>&1 | tail -1)
-        walls+=($(awk '{printf "%d", $1 * 1000}' <<<"$line"))
-        cpus+=($(awk '{printf "%d", ($2 + $3) * 1000}' <<<"$line"))
-    done
-    local median='{a[NR]=$1} END {printf "%d", a[int((NR+1)/2)]}'
-    printf '%8s ms wall %8s ms cpu' "$(printf '%s\n' "${walls[@]}" | sort -n | awk "$median")" \
-        "$(printf '%s\n' "${cpus[@]}" | sort -n | awk "$median")"
-}
-
 cli="$folder/cli/kestrix-cli"
 echo "== kestrix-cli check, 10,000 passwords from standard input, median of $runs runs"
-printf '%-16s %s\n' "check" "$(medians_ms "$cli" check)" \
-    "check --json" "$(medians_ms "$cli" check --json)"
+for arguments in "check" "check --json"; do
+    # shellcheck disable=SC2086  # the arguments are split on purpose
+    read -r wall cpu < <(medians_ms "$runs" "$input" "$cli" $arguments)
+    printf '%-16s %8s ms wall %8s ms cpu\n' "$arguments" "$wall" "$cpu"
+done
 
 # Generation: the generator benchmark and whole processes against pwgen and apg.
 scripts/bench-generate.sh "$folder" "$runs"

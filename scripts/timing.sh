@@ -1,0 +1,20 @@
+# Sourced by the benchmark scripts.
+# medians_ms RUNS INPUT COMMAND [ARG...]: runs the command RUNS times with standard input from
+# INPUT, its output thrown away, and prints "WALL CPU": the median wall time and the median
+# processor time (user and system) in milliseconds. On a busy machine the wall time also holds
+# the time spent waiting for a processor.
+medians_ms() {
+    local runs=$1 input=$2
+    shift 2
+    local walls=() cpus=()
+    local TIMEFORMAT='%3R %3U %3S'
+    for _ in $(seq "$runs"); do
+        local wall user system
+        read -r wall user system < <({ time "$@" <"$input" >/dev/null 2>&1; } 2>&1)
+        walls+=("$wall")
+        cpus+=("$(awk -v u="$user" -v s="$system" 'BEGIN {print u + s}')")
+    done
+    local median='{a[NR]=$1} END {printf "%.1f", a[int((NR+1)/2)] * 1000}'
+    echo "$(printf '%s\n' "${walls[@]}" | sort -g | awk "$median")" \
+        "$(printf '%s\n' "${cpus[@]}" | sort -g | awk "$median")"
+}
