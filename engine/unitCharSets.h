@@ -19,6 +19,9 @@ inline constexpr std::string_view kDefaultAllowedChars =
     "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
     "+/ `-=~!@#$%^&*()_{}[];:,.<>?\"|\\'\r\n";
 
+// Characters people confuse when they read a password aloud or type it from paper.
+inline constexpr std::string_view kLookAlikeChars = "B8G6I1l|0OQDS5Z2`'\"";
+
 struct TCharClass
 {
     std::string_view Caption;

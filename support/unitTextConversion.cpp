@@ -92,22 +92,35 @@ std::size_t DecodeUtf8(std::string_view text, char32_t& codePoint)
 
 }  // namespace
 
-std::string Utf8ToCp1252(std::string_view text)
+TSingleByteConversion ConvertUtf8ToCp1252(std::string_view text)
 {
-    std::string result;
-    result.reserve(text.size());
+    TSingleByteConversion result;
+    result.Text.reserve(text.size());
     while (!text.empty()) {
         char32_t codePoint = 0;
         const std::size_t length = DecodeUtf8(text, codePoint);
         if (length == 0) {
-            result += kNoForm;  // one for each stray byte; the next one starts afresh
+            result.Text += kNoForm;  // one for each stray byte; the next one starts afresh
+            result.Malformed = true;
             text.remove_prefix(1);
             continue;
         }
-        result += ToByte(codePoint);
+        const char byte = ToByte(codePoint);
+        if (byte == kNoForm && codePoint != static_cast<char32_t>(kNoForm)) {
+            const std::string_view character = text.substr(0, length);
+            if (result.Unconvertible.find(character) == std::string::npos) {
+                result.Unconvertible += character;
+            }
+        }
+        result.Text += byte;
         text.remove_prefix(length);
     }
     return result;
+}
+
+std::string Utf8ToCp1252(std::string_view text)
+{
+    return ConvertUtf8ToCp1252(text).Text;
 }
 
 std::string Cp1252ToUtf8(std::string_view text)

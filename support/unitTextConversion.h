@@ -13,6 +13,20 @@ namespace kestrix {
 // part of a well-formed UTF-8 sequence.
 [[nodiscard]] std::string Utf8ToCp1252(std::string_view text);
 
+// A conversion that says what it could not convert, for callers that must refuse such text
+// rather than work on "?" the user never typed.
+struct TSingleByteConversion
+{
+    std::string Text;           // as Utf8ToCp1252 gives it
+    std::string Unconvertible;  // UTF-8: each character without a single-byte form, once,
+                                // in order of first appearance
+    bool Malformed = false;     // some bytes were not well-formed UTF-8
+
+    [[nodiscard]] bool Exact() const { return Unconvertible.empty() && !Malformed; }
+};
+
+[[nodiscard]] TSingleByteConversion ConvertUtf8ToCp1252(std::string_view text);
+
 [[nodiscard]] std::string Cp1252ToUtf8(std::string_view text);
 
 // Strips leading and trailing characters up to 32 (spaces and control characters), as every

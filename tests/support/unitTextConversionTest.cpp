@@ -59,6 +59,30 @@ TEST(Utf8ToCp1252, CharactersWithoutFormAndBadBytesBecomeQuestionMarks)
     }
 }
 
+TEST(ConvertUtf8ToCp1252, NamesWhatItCouldNotConvert)
+{
+    const struct
+    {
+        std::string utf8;
+        std::string unconvertible;
+        bool malformed;
+    } cases[] = {
+        {"a?\u00E9\u20AC", "", false},  // a typed "?" is convertible
+        {"\u03B1\u03B2\u03B1x\u03B3", "\u03B1\u03B2\u03B3", false},
+        {"\xD0\xBF\xD0\xB0123", "\xD0\xBF\xD0\xB0", false},
+        {"\xC2\x80\U0001F600", "\xC2\x80\U0001F600", false},
+        {"ab\xFF", "", true},
+        {"\xE2\x82 \u65E5", "\u65E5", true},
+    };
+    for (const auto& c : cases) {
+        const TSingleByteConversion conversion = ConvertUtf8ToCp1252(c.utf8);
+        EXPECT_EQ(conversion.Text, Utf8ToCp1252(c.utf8)) << c.utf8;
+        EXPECT_EQ(conversion.Unconvertible, c.unconvertible) << c.utf8;
+        EXPECT_EQ(conversion.Malformed, c.malformed) << c.utf8;
+        EXPECT_EQ(conversion.Exact(), c.unconvertible.empty() && !c.malformed) << c.utf8;
+    }
+}
+
 TEST(TrimControls, StripsCharactersUpToTheSpaceAtBothEndsOnly)
 {
     const struct
