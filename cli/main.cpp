@@ -12,6 +12,7 @@
 #include "cli/unitCheckCommand.h"
 #include "cli/unitExitCodes.h"
 #include "cli/unitGenerateCommand.h"
+#include "support/unitCoreDumps.h"
 #include "support/unitVersion.h"
 
 namespace {
@@ -86,6 +87,8 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // A core file would hold the passwords read or made; a refusal changes nothing else.
+    kestrix::DisableCoreDumps();
     std::ios::sync_with_stdio(false);
     // Reading a line flushes the output only for a person at a terminal; piped input is
     // answered in large writes.

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -191,6 +192,56 @@ TEST(CheckCommand, UsageErrorsHelpAndVersion)
     const TRun version = RunCli({"--version"});
     EXPECT_EQ(version.Status, 0);
     EXPECT_EQ(version.Out, std::string("kestrix-cli ") + KESTRIX_VERSION + "\n");
+}
+
+// While it waits for input, the running program's limits are read from outside.
+TEST(CheckCommand, RunsWithoutCoreDumps)
+{
+    constexpr const char* kNoCores =
+        "Max core file size        0                    0                    bytes     ";
+    // The program starts with cores allowed, whatever the limits of the test run are.
+    rlimit inherited{};
+    ASSERT_EQ(getrlimit(RLIMIT_CORE, &inherited), 0);
+    const rlimit allowed{inherited.rlim_max, inherited.rlim_max};
+    if (allowed.rlim_cur == 0) {
+        GTEST_SKIP() << "cores are off for every process here";
+    }
+    ASSERT_EQ(setrlimit(RLIMIT_CORE, &allowed), 0);
+    int input[2] = {-1, -1};
+    ASSERT_EQ(pipe(input), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+    posix_spawn_file_actions_addclose(&actions, input[1]);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    std::string program = KESTRIX_CLI;
+    std::string command = "check";
+    char* argv[] = {program.data(), command.data(), nullptr};
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(input[0]);
+    setrlimit(RLIMIT_CORE, &inherited);
+    ASSERT_EQ(spawned, 0);
+
+    const std::string limitsPath = "/proc/" + std::to_string(child) + "/limits";
+    std::string coreLine;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        std::istringstream limits(ReadFile(limitsPath));
+        for (std::string line; std::getline(limits, line);) {
+            if (line.rfind("Max core file size", 0) == 0) {
+                coreLine = line;
+            }
+        }
+        if (coreLine == kNoCores) {
+            break;
+        }
+        usleep(10000);  // until main has run its first step; the bound is ten seconds
+    }
+    close(input[1]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(coreLine, kNoCores);
 }
 
 }  // namespace
