@@ -69,7 +69,9 @@ TEST(ConvertUtf8ToCp1252, NamesWhatItCouldNotConvert)
     } cases[] = {
         {"a?\u00E9\u20AC", "", false},  // a typed "?" is convertible
         {"\u03B1\u03B2\u03B1x\u03B3", "\u03B1\u03B2\u03B3", false},
-        {"\xD0\xBF\xD0\xB0123", "\xD0\xBF\xD0\xB0", false},
+        {"\xD0\xBF\xD0\xB0"
+         "123",
+         "\xD0\xBF\xD0\xB0", false},
         {"\xC2\x80\U0001F600", "\xC2\x80\U0001F600", false},
         {"ab\xFF", "", true},
         {"\xE2\x82 \u65E5", "\u65E5", true},
