@@ -117,9 +117,19 @@ QPushButton* MakeActionButton(QWidget* page, QAction* action, const QRect& geome
     return button;
 }
 
-std::string ToSingleByte(const QString& text)
+// Allowed characters as the engine and the settings take them: a character without a
+// single-byte form is left out, never turned into a "?" the user did not type.
+std::string AllowedSingleByte(const QString& text)
 {
-    return Utf8ToCp1252(text.toStdString());
+    const TSingleByteConversion conversion = ConvertUtf8ToCp1252(text.toStdString());
+    if (conversion.Exact()) {
+        return conversion.Text;
+    }
+    QString kept = text;
+    for (const char32_t character : QString::fromStdString(conversion.Unconvertible).toUcs4()) {
+        kept.remove(QString::fromUcs4(&character, 1));
+    }
+    return Utf8ToCp1252(kept.toStdString());
 }
 
 QString FromSingleByte(std::string_view text)
@@ -426,11 +436,11 @@ void TfrmMain::CreateCharMenus()
         const std::string_view chars = charClass.Chars;
         pmInclude->addAction(FromSingleByte(charClass.Caption), [this, chars] {
             SetAllowedCharsText(
-                FromSingleByte(IncludeChars(ToSingleByte(AllowedCharsText()), chars)));
+                FromSingleByte(IncludeChars(AllowedSingleByte(AllowedCharsText()), chars)));
         });
         pmExclude->addAction(FromSingleByte(charClass.Caption), [this, chars] {
             SetAllowedCharsText(
-                FromSingleByte(ExcludeChars(ToSingleByte(AllowedCharsText()), chars)));
+                FromSingleByte(ExcludeChars(AllowedSingleByte(AllowedCharsText()), chars)));
         });
     }
     // bimPresetsMouseDown and the others: any mouse button opens the picture's menu.
@@ -512,7 +522,7 @@ void TfrmMain::LoadSettings()
 {
     Options = std::make_unique<TOptionsList>();
     TGenerateOptions settings;
-    settings.Chars = ToSingleByte(AllowedCharsText());
+    settings.Chars = AllowedSingleByte(AllowedCharsText());
     try {
         OptionsFile = Hooks.ConfigFile.empty() ? ConfigFilePath() : Hooks.ConfigFile;
         LoadOptions(*Options, OptionsFile, settings);
@@ -537,7 +547,7 @@ void TfrmMain::SaveSettings()
     TGenerateOptions settings;
     settings.Length = sePasswordLength->value();
     settings.Number = sePasswordsCount->value();
-    settings.Chars = ToSingleByte(AllowedCharsText());
+    settings.Chars = AllowedSingleByte(AllowedCharsText());
     settings.Readable = cbReadable->isChecked();
     std::error_code error;
     std::filesystem::create_directories(OptionsFile.parent_path(), error);
@@ -773,7 +783,8 @@ void TfrmMain::actGenerateExecute()
     // The focus leaves the spin fields first, which brings their values into range.
     sePasswordLength->interpretText();
     sePasswordsCount->interpretText();
-    if (TrimControls(ToSingleByte(memoAllowedChars->toPlainText())).empty()) {
+    const std::string allowedChars = AllowedSingleByte(AllowedCharsText());
+    if (TrimControls(allowedChars).empty()) {
         if (Hooks.ShowMessage) {
             Hooks.ShowMessage(QStringLiteral("Please specify the allowed chars."),
                               QStringLiteral("OK"));
@@ -782,8 +793,8 @@ void TfrmMain::actGenerateExecute()
         return;
     }
     // The whole text, line breaks included: the worker drops them and the repeats itself.
-    GenerateThread->Start(sePasswordLength->value(), sePasswordsCount->value(),
-                          ToSingleByte(AllowedCharsText()), cbReadable->isChecked());
+    GenerateThread->Start(sePasswordLength->value(), sePasswordsCount->value(), allowedChars,
+                          cbReadable->isChecked());
 }
 
 void TfrmMain::actStopExecute()
@@ -863,13 +874,25 @@ void TfrmMain::actCheckFocusedExecute()
 
 void TfrmMain::btnCheckClick()
 {
-    const std::string text = ToSingleByte(editPassword->text());
-    const std::string_view password = TrimControls(text);
+    const TSingleByteConversion text = ConvertUtf8ToCp1252(editPassword->text().toStdString());
+    const std::string_view password = TrimControls(text.Text);
+    QString refusal;
     if (password.empty()) {
+        refusal = QStringLiteral("Please specify a password.");
+    } else if (!text.Exact()) {
+        // Rating the "?" that would stand in for them would rate a password nobody typed.
+        QStringList characters;
+        for (const char32_t character : QString::fromStdString(text.Unconvertible).toUcs4()) {
+            characters << QString::fromUcs4(&character, 1);
+        }
+        refusal = QStringLiteral("These characters cannot be rated: %1")
+                      .arg(characters.join(QLatin1Char(' ')));
+    }
+    if (!refusal.isEmpty()) {
         IssueList->Clear();
         pbPasswordStrength->setValue(0);
         if (Hooks.ShowMessage) {
-            Hooks.ShowMessage(QStringLiteral("Please specify a password."), QStringLiteral("OK"));
+            Hooks.ShowMessage(refusal, QStringLiteral("OK"));
         }
         editPassword->setFocus();
         editPassword->selectAll();

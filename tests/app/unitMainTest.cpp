@@ -231,6 +231,40 @@ private slots:
         QVERIFY(!window->IsGenerating());
     }
 
+    void AllowedCharsWithoutASingleByteFormAreLeftOut()
+    {
+        {
+            auto window = MakeWindow();
+            window->memoAllowedChars->setPlainText(QStringLiteral("\u03b1\u03b2\n \u0434\n"));
+            window->actGenerateExecute();
+            QCOMPARE(Messages,
+                     QStringList{QStringLiteral("Please specify the allowed chars. [OK]")});
+            QVERIFY(!window->IsGenerating());
+
+            // The euro sign has a form; the Greek and Cyrillic letters have none.
+            window->memoAllowedChars->setPlainText(QStringLiteral("\u03b101\u20ac\n\u0434"));
+            window->sePasswordsCount->setValue(20);
+            window->actGenerateExecute();
+            QTRY_COMPARE(window->vtPasswords->RowCount(), 20);
+            for (const TNamedObject* record : window->vtPasswords->RowRecords()) {
+                const std::string& password = static_cast<const TPassword*>(record)->Password;
+                QCOMPARE(password.size(), 8u);
+                QVERIFY2(password.find_first_not_of("01\x80") == std::string::npos,
+                         password.c_str());
+            }
+            QCOMPARE(Messages.size(), 1);
+
+            // The include menu works on the same characters and keeps no stand-in.
+            window->pmInclude->actions().constFirst()->trigger();
+            QVERIFY(!window->AllowedCharsText().contains(QLatin1Char('?')));
+            QVERIFY(window->AllowedCharsText().contains(QStringLiteral("01\u20ac")));
+            window->memoAllowedChars->setPlainText(QStringLiteral("a\u03b1?\u20ac"));
+        }
+        // Nor do the settings: the real "?" stays, the letter without a form goes.
+        auto window = MakeWindow();
+        QCOMPARE(window->memoAllowedChars->toPlainText(), QStringLiteral("a?\u20ac"));
+    }
+
     void CharMenusEditTheMemo()
     {
         auto window = MakeWindow();
@@ -539,6 +573,34 @@ private slots:
         window->btnCheckPassword->click();
         QTest::qWait(300);
         QCOMPARE(window->vtIssues->RowCount(), 0);
+    }
+
+    void PasswordWithCharactersWithoutASingleByteFormIsNotRated()
+    {
+        auto window = MakeWindow();
+        window->PageControl->setCurrentWidget(window->tsCheckPassword);
+        window->editPassword->setText(QStringLiteral("Tr0ub4dor&3"));
+        window->btnCheckPassword->click();
+        QTRY_VERIFY(window->vtIssues->RowCount() >= 2);
+
+        window->editPassword->setText(
+            QStringLiteral(" \u043f\u0430\u0440\u043e\u043b\u044c\u043f123 "));
+        window->btnCheckPassword->click();
+        QCOMPARE(Messages, QStringList{QStringLiteral(
+                               "These characters cannot be rated: \u043f \u0430 \u0440 "
+                               "\u043e \u043b \u044c [OK]")});
+        QCOMPARE(window->vtIssues->RowCount(), 0);
+        QCOMPARE(window->Issues().Count(), 0);
+        QCOMPARE(window->pbPasswordStrength->value(), 0);
+        QCOMPARE(QApplication::focusWidget(), window->editPassword);
+        QTest::qWait(200);
+        QCOMPARE(window->vtIssues->RowCount(), 0);  // nothing was sent to be rated
+
+        // Characters with a form are rated as they are: the euro sign is one byte.
+        window->editPassword->setText(QStringLiteral("caf\u00e9\u20ac"));
+        window->btnCheckPassword->click();
+        QTRY_VERIFY(window->vtIssues->RowCount() >= 2);
+        QCOMPARE(Messages.size(), 1);
     }
 
     void DoubleClickChecksTheGeneratedPassword()
