@@ -102,11 +102,11 @@ bool Analyse(std::string_view password, const TTakeWords& takeWords, std::int32_
     // Afresh: a dictionary word may also count as a run.
     text = LowerCaseAscii(password);
     std::string run;
-    for (;;) {
+    for (TRunFinder keyboardRuns(text, kKeyboardRows);;) {
         if (IsAborted(isAborted)) {
             return false;
         }
-        const std::int32_t runLength = FindSequence(text, kKeyboardRows, run);
+        const std::int32_t runLength = keyboardRuns.FindNext(run);
         if (runLength <= 1) {
             break;
         }
@@ -119,11 +119,11 @@ bool Analyse(std::string_view password, const TTakeWords& takeWords, std::int32_
         }
     }
     // Keyboard runs are blanks now, so a letter counts in one kind of run only.
-    for (;;) {
+    for (TRunFinder alphabeticRuns(text, kAlphabet);;) {
         if (IsAborted(isAborted)) {
             return false;
         }
-        const std::int32_t runLength = FindSequence(text, kAlphabet, run);
+        const std::int32_t runLength = alphabeticRuns.FindNext(run);
         if (runLength <= 1) {
             break;
         }
@@ -181,6 +181,98 @@ bool AnalysePassword(std::string_view password, const TWordFinder& findWord, std
         }
     };
     return Analyse(password, takeWords, bits, quality, issues, isAborted);
+}
+
+namespace {
+
+// Queue entries: the length above the start, the start inverted, so that the largest entry is
+// the longest run and, among equally long ones, the earliest, as FindSequence picks.
+constexpr int kStartBits = 48;
+constexpr std::uint64_t kStartMask = (std::uint64_t{1} << kStartBits) - 1;
+
+}  // namespace
+
+TRunFinder::TRunFinder(std::string& text, std::string_view reference)
+    : Text(text), Reference(reference.substr(0, kAbsent))
+{
+    Positions.fill(kAbsent);
+    for (std::size_t p = Reference.size(); p-- > 0;) {
+        Positions[static_cast<unsigned char>(Reference[p])] = static_cast<std::uint16_t>(p);
+    }
+    Lengths.resize(Text.size());
+    Queue.reserve(Text.size() / 4);
+    for (std::size_t start = 0; start < Text.size(); ++start) {
+        Lengths[start] = RunAt(start);
+        if (Lengths[start] > 0) {
+            ++Remaining;
+        }
+        if (Lengths[start] > 1) {
+            Queue.push_back((std::uint64_t{Lengths[start]} << kStartBits) | (kStartMask - start));
+        }
+    }
+    std::make_heap(Queue.begin(), Queue.end());
+}
+
+std::uint16_t TRunFinder::RunAt(std::size_t start) const
+{
+    const std::size_t length = Text.size();
+    if (Text[start] == ' ') {
+        return 0;
+    }
+    const std::size_t p = Positions[static_cast<unsigned char>(Text[start])];
+    if (p == kAbsent) {
+        return 0;
+    }
+    std::size_t forward = 1;
+    while (start + forward < length && p + forward < Reference.size() &&
+           Reference[p + forward] == Text[start + forward] && Reference[p + forward] != ' ') {
+        ++forward;
+    }
+    std::size_t backward = 1;
+    while (start + backward < length && backward <= p &&
+           Reference[p - backward] == Text[start + backward] && Reference[p - backward] != ' ') {
+        ++backward;
+    }
+    return static_cast<std::uint16_t>(std::max(forward, backward));
+}
+
+void TRunFinder::Push(std::size_t start)
+{
+    Queue.push_back((std::uint64_t{Lengths[start]} << kStartBits) | (kStartMask - start));
+    std::push_heap(Queue.begin(), Queue.end());
+}
+
+std::int32_t TRunFinder::FindNext(std::string& run)
+{
+    run.clear();
+    while (!Queue.empty()) {
+        const std::uint64_t entry = Queue.front();
+        std::pop_heap(Queue.begin(), Queue.end());
+        Queue.pop_back();
+        const auto length = static_cast<std::uint16_t>(entry >> kStartBits);
+        const std::size_t start = kStartMask - (entry & kStartMask);
+        if (Lengths[start] != length) {
+            continue;  // shortened or blanked since it was queued; its newer entry stands
+        }
+        run.assign(Text, start, length);
+        Text.replace(start, length, length, ' ');
+        std::fill_n(Lengths.begin() + static_cast<std::ptrdiff_t>(start), length, 0);
+        Remaining -= length;
+        // A run now ends at the first blank; only starts within a reference's length before
+        // this one can have reached into it.
+        const std::size_t reach = std::min(start, Reference.size());
+        for (std::size_t before = 1; before <= reach; ++before) {
+            const std::size_t earlier = start - before;
+            if (Lengths[earlier] > before) {
+                Lengths[earlier] = static_cast<std::uint16_t>(before);
+                if (before > 1) {
+                    Push(earlier);
+                }
+            }
+        }
+        return length;
+    }
+    return Remaining > 0 ? 1 : 0;
 }
 
 std::string_view FindDictionaryWord(std::string_view text, const TWordIndex* words)

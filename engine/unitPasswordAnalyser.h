@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace kestrix {
 
@@ -29,6 +32,38 @@ bool AnalysePassword(std::string_view password, const TWordFinder& findWord, std
 
 // See TWordIndex::FindLongestWord; empty when words is null.
 [[nodiscard]] std::string_view FindDictionaryWord(std::string_view text, const TWordIndex* words);
+
+// Finds the runs that calling FindSequence(text, reference, run) again and again finds, in
+// the same order and blanking them the same way, in one pass: each position's run is worked
+// out once and kept in a queue by length and start. A run is never longer than the reference,
+// so blanking one only shortens runs that start less than that before it, and only those are
+// worked out again.
+class TRunFinder final
+{
+public:
+    // Blanks runs in text as they are found; text and reference must outlive the finder, and
+    // text must change only through it.
+    TRunFinder(std::string& text, std::string_view reference);
+    TRunFinder(const TRunFinder&) = delete;
+    TRunFinder& operator=(const TRunFinder&) = delete;
+
+    // What FindSequence(text, reference, run) answers on the text as blanked so far: a run's
+    // length (2 or more, the run copied to run and blanked), else 1 or 0 with run empty.
+    std::int32_t FindNext(std::string& run);
+
+private:
+    static constexpr std::uint16_t kAbsent = 0xFFFF;
+
+    std::string& Text;
+    std::string_view Reference;
+    std::array<std::uint16_t, 256> Positions;  // byte -> first position in Reference
+    std::vector<std::uint16_t> Lengths;        // longest run from each position of Text
+    std::vector<std::uint64_t> Queue;          // heap of runs of 2 or more: length, then start
+    std::size_t Remaining = 0;  // unblanked characters of Text that occur in Reference
+
+    [[nodiscard]] std::uint16_t RunAt(std::size_t start) const;
+    void Push(std::size_t start);
+};
 
 // The plain-language verdict for a strength in whole bits: the step of ten bits it lies in,
 // "nobody" below 10 bits (negative strengths included), "mortal civilizations" from 110.

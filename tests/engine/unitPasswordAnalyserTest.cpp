@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/unitPasswordAnalyser.h"
+#include "engine/unitPasswordRoutines.h"
 #include "engine/unitWordIndex.h"
 #include "linearWordScan.h"
 #include "model/unitIssue.h"
+#include "rescanRunSearch.h"
 
 namespace kestrix {
 namespace {
@@ -249,6 +251,60 @@ TEST(AnalysePassword, IndexAndLinearScanRateAlikeWithAndWithoutIssueList)
         for (int index = 0; index < indexIssues.Count(); ++index) {
             EXPECT_EQ(dynamic_cast<TIssue*>(indexIssues.GetItem(index))->Text,
                       dynamic_cast<TIssue*>(linearIssues.GetItem(index))->Text);
+        }
+    }
+}
+
+// Texts thick with runs that overlap and touch: pieces of either reference, forwards or
+// backwards, glued with letters, digits, blanks and other bytes.
+std::string MakeRunnyText(std::mt19937& random, std::size_t length)
+{
+    const std::string_view references[] = {kKeyboardRows, kAlphabet};
+    const std::string fillers = "aqz09 A!\xE9";
+    std::string text;
+    while (text.size() < length) {
+        const std::string_view reference = references[random() % 2];
+        const std::size_t start = random() % reference.size();
+        std::string piece(reference.substr(start, 1 + random() % 12));
+        if (random() % 2 == 0) {
+            piece.assign(piece.rbegin(), piece.rend());
+        }
+        text += piece;
+        for (int filler = static_cast<int>(random() % 3); filler > 0; --filler) {
+            text += fillers[random() % fillers.size()];
+        }
+    }
+    text.resize(length);
+    return text;
+}
+
+TEST(TRunFinder, FindsWhatRescanningFindsOnSeededTexts)
+{
+    std::mt19937 random(20261212);
+    std::uniform_int_distribution<int> pickLetter('a', 'z');
+    for (int round = 0; round < 120; ++round) {
+        const std::size_t length = round < 40 ? static_cast<std::size_t>(round) : random() % 4000;
+        std::string text;
+        if (round % 3 == 2) {
+            for (std::size_t position = 0; position < length; ++position) {
+                text += static_cast<char>(pickLetter(random));
+            }
+        } else {
+            text = MakeRunnyText(random, length);
+        }
+        // As the rating does: keyboard runs first, alphabetic runs in what they leave.
+        std::string rescanned = text;
+        std::string queued = text;
+        for (const std::string_view reference : {kKeyboardRows, kAlphabet}) {
+            const std::vector<TFoundRun> expected = RescanFindRuns(rescanned, reference);
+            std::vector<TFoundRun> found;
+            TRunFinder finder(queued, reference);
+            do {
+                found.emplace_back();
+                found.back().Length = finder.FindNext(found.back().Run);
+            } while (found.back().Length > 1 && found.size() <= expected.size());
+            ASSERT_EQ(found, expected) << "text: " << text;
+            ASSERT_EQ(queued, rescanned) << "text: " << text;
         }
     }
 }
