@@ -10,6 +10,7 @@ packages=(
     libssl-dev zlib1g-dev libx11-dev
     libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
     fonts-wine fonts-dejavu-core fonts-comic-neue
+    desktop-file-utils appstream man-db
     "$@"
 )
 

@@ -19,6 +19,7 @@ run_tests() {
 
 scripts/build.sh build
 run_tests build
+scripts/check-install.sh build
 
 scripts/build.sh build-asan -DKESTRIX_SANITIZE=address,undefined -DKESTRIX_BUILD_BENCH=OFF
 run_tests build-asan

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Checks what a user or a packager gets from a built folder: scripts/check-install.sh [FOLDER]
+# (default build). Installs into a temporary folder and validates the desktop entry, the
+# AppStream metainfo, the manual pages and the shell completion; then makes the .deb with
+# CPack, checks its fields and stripped programs, installs it into a temporary dpkg root and
+# removes it again, and asks apt whether this machine could install it. Leaves nothing behind.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+folder=${1:-build}
+[ -f "$folder/CPackConfig.cmake" ] || {
+    echo "check-install: $folder is not a configured build folder" >&2
+    exit 2
+}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+    echo "check-install: $*" >&2
+    exit 1
+}
+
+echo "== install check: $folder"
+
+stage=$work/stage
+DESTDIR=$stage cmake --install "$folder" --prefix /usr >"$work/install.log" ||
+    { cat "$work/install.log" >&2; fail "cmake --install failed"; }
+usr=$stage/usr
+for file in bin/kestrix bin/kestrix-cli \
+    share/man/man1/kestrix.1.gz share/man/man1/kestrix-cli.1.gz \
+    share/bash-completion/completions/kestrix-cli \
+    share/applications/kestrix.desktop share/metainfo/org.kestrix.kestrix.metainfo.xml \
+    share/icons/hicolor/scalable/apps/kestrix.svg share/icons/hicolor/48x48/apps/kestrix.png \
+    share/doc/kestrix/copyright share/doc/kestrix/COPYING.dic share/doc/kestrix/icons.md; do
+    [ -f "$usr/$file" ] || fail "not installed: /usr/$file"
+done
+[ -z "$(find "$stage" -name config.dat)" ] || fail "a config.dat was installed"
+
+desktop-file-validate --no-hints "$usr/share/applications/kestrix.desktop" ||
+    fail "the desktop entry does not validate"
+appstreamcli validate --no-net --pedantic "$usr/share/metainfo/org.kestrix.kestrix.metainfo.xml" \
+    >"$work/appstream.log" || { cat "$work/appstream.log" >&2; fail "the metainfo does not validate"; }
+grep -q '<launchable type="desktop-id">kestrix.desktop</launchable>' \
+    "$usr/share/metainfo/org.kestrix.kestrix.metainfo.xml" ||
+    fail "the metainfo does not launch kestrix.desktop"
+grep -qx 'Icon=kestrix' "$usr/share/applications/kestrix.desktop" ||
+    fail "the desktop entry does not name the installed icon"
+
+# The newest release in the metainfo is the version the About box shows.
+version=$("$usr/bin/kestrix-cli" --version | awk '{print $NF}')
+release=$(grep -o '<release version="[^"]*"' "$usr/share/metainfo/org.kestrix.kestrix.metainfo.xml" |
+    head -n 1 | cut -d'"' -f2)
+[ "$release" = "$(echo "$version" | cut -d. -f1-2)" ] ||
+    fail "the metainfo's newest release is $release, the program is $version"
+
+for page in kestrix kestrix-cli; do
+    warnings=$(MANWIDTH=80 man --warnings -l "$usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "$page.1 has warnings: $warnings"
+done
+
+# Every option kestrix-cli offers is in its manual page and its completion.
+zcat "$usr/share/man/man1/kestrix-cli.1.gz" | sed 's/\\-/-/g' >"$work/kestrix-cli.1"
+completion=$usr/share/bash-completion/completions/kestrix-cli
+for command in check generate; do
+    for option in $("$usr/bin/kestrix-cli" "$command" --help | grep -oE -- '--[a-z][a-z-]+' | sort -u); do
+        grep -qw -- "$option" "$work/kestrix-cli.1" || fail "kestrix-cli.1 lacks $command $option"
+        grep -qw -- "$option" "$completion" || fail "the completion lacks $command $option"
+    done
+done
+bash -n "$completion" || fail "the completion is not valid bash"
+offered=$(bash -c 'source "$1"; COMP_WORDS=(kestrix-cli gen); COMP_CWORD=1; _kestrix_cli
+    echo "${COMPREPLY[*]}"' _ "$completion")
+[ "$offered" = generate ] || fail "the completion offers \"$offered\" for \"gen\""
+
+cpack --config "$folder/CPackConfig.cmake" -G DEB -B "$work/deb" >"$work/cpack.log" 2>&1 ||
+    { cat "$work/cpack.log" >&2; fail "cpack -G DEB failed"; }
+deb=$(echo "$work"/deb/kestrix_*.deb)
+[ -f "$deb" ] || fail "cpack made no kestrix_*.deb"
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libc6 libqt6widgets6 libssl3 qt6-qpa-plugins; do
+    [[ $depends == *"$library"* ]] || fail "the package does not depend on $library: $depends"
+done
+
+# Into an empty dpkg root: the files land where they should, the programs are stripped and run,
+# and removing the package takes every file away again.
+root=$work/root
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+touch "$root/var/lib/dpkg/status"
+dpkg --root="$root" --force-depends,not-root -i "$deb" >"$work/dpkg.log" 2>&1 ||
+    { cat "$work/dpkg.log" >&2; fail "dpkg -i into a temporary root failed"; }
+for program in kestrix kestrix-cli; do
+    if readelf -S "$root/usr/bin/$program" | grep -qE '\.symtab|\.debug_'; then
+        fail "/usr/bin/$program is not stripped"
+    fi
+done
+"$root/usr/bin/kestrix-cli" --version >/dev/null || fail "the packaged kestrix-cli does not run"
+[ "$("$root/usr/bin/kestrix-cli" generate --number 3 | wc -l)" -eq 3 ] ||
+    fail "the packaged kestrix-cli does not generate"
+[ -f "$root/usr/share/doc/kestrix/copyright" ] || fail "the package has no copyright file"
+dpkg --root="$root" --force-depends,not-root -P kestrix >"$work/dpkg.log" 2>&1 ||
+    { cat "$work/dpkg.log" >&2; fail "dpkg -P in the temporary root failed"; }
+left=$(find "$root" -path "$root/var" -prune -o -type f -print | head -n 5)
+[ -z "$left" ] || fail "removing the package left: $left"
+
+# apt resolves the package's dependencies on this machine as `apt install ./kestrix_*.deb` would.
+apt-get install --simulate --no-install-recommends "$deb" >"$work/apt.log" 2>&1 ||
+    { cat "$work/apt.log" >&2; fail "apt cannot install the package here"; }
+
+echo "install check passed: $(basename "$deb")"
