@@ -58,11 +58,12 @@ for page in kestrix kestrix-cli; do
     [ -z "$warnings" ] || fail "$page.1 has warnings: $warnings"
 done
 
-# Every option kestrix-cli offers is in its manual page and its completion.
+# Every option kestrix-cli offers, long or short, is in its manual page and its completion.
 zcat "$usr/share/man/man1/kestrix-cli.1.gz" | sed 's/\\-/-/g' >"$work/kestrix-cli.1"
 completion=$usr/share/bash-completion/completions/kestrix-cli
-for command in check generate; do
-    for option in $("$usr/bin/kestrix-cli" "$command" --help | grep -oE -- '--[a-z][a-z-]+' | sort -u); do
+for command in "" check generate; do
+    # The option column of CLI11's help: "  -l,--length INT=8  Characters ..."
+    for option in $("$usr/bin/kestrix-cli" $command --help | awk '/^  +-/ {print $1}' | tr , ' '); do
         grep -qw -- "$option" "$work/kestrix-cli.1" || fail "kestrix-cli.1 lacks $command $option"
         grep -qw -- "$option" "$completion" || fail "the completion lacks $command $option"
     done
