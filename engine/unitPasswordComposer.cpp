@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 
 #include <array>
+#include <cassert>
 #include <memory>
 #include <stdexcept>
 
@@ -17,6 +18,9 @@ char LastPickedChar = ' ';
 namespace {
 
 constexpr std::size_t kWorkBufferSize = 256;
+constexpr std::size_t kDigestSize = 20;
+// The largest set whose characters a byte's low seven bits can name.
+constexpr std::size_t kSevenBitSetSize = 127;
 constexpr int kStrictReadablePasses = 101;
 constexpr std::string_view kVowelLike = "0@AEIOUYaeiouy";
 constexpr std::string_view kConsonantLike = "!$18bcdfghjklmnpqrstvwxzBCDFGHJKLMNPQRSTVWXZ";
@@ -41,6 +45,18 @@ const EVP_MD* Sha1()
     return sha1.get();
 }
 
+// SHA-1 of input; the 20-byte digest overwrites the front of target.
+void HashInto(EVP_MD_CTX& sha1, std::span<const std::uint8_t> input,
+              std::span<std::uint8_t, kWorkBufferSize> target)
+{
+    unsigned int digestSize = 0;
+    if (EVP_DigestInit_ex(&sha1, Sha1(), nullptr) != 1 ||
+        EVP_DigestUpdate(&sha1, input.data(), input.size()) != 1 ||
+        EVP_DigestFinal_ex(&sha1, target.data(), &digestSize) != 1) {
+        throw std::runtime_error("Computing a SHA-1 digest failed");
+    }
+}
+
 bool Contains(std::string_view text, char ch)
 {
     return text.find(ch) != std::string_view::npos;
@@ -48,15 +64,35 @@ bool Contains(std::string_view text, char ch)
 
 }  // namespace
 
-char PickChar(std::span<const std::uint8_t> buffer, std::string_view allowed)
+std::optional<char> TryPickChar(std::span<const std::uint8_t> digest, std::string_view allowed)
 {
-    for (const std::uint8_t byte : buffer) {
-        const std::size_t k = byte & 127U;
-        if (k >= 1 && k <= allowed.size()) {
-            return allowed[k - 1];
+    assert(!allowed.empty() && allowed.size() <= 256);
+    if (allowed.size() == 1) {
+        return allowed.front();
+    }
+    if (allowed.size() <= kSevenBitSetSize) {
+        for (const std::uint8_t byte : digest) {
+            const std::size_t k = byte & 127U;
+            if (k >= 1 && k <= allowed.size()) {
+                return allowed[k - 1];
+            }
+        }
+    } else {
+        for (const std::uint8_t byte : digest) {
+            if (byte < allowed.size()) {
+                return allowed[byte];
+            }
         }
     }
-    return allowed[GeneralRandom(static_cast<std::uint32_t>(allowed.size()))];
+    return std::nullopt;
+}
+
+char PickChar(std::span<const std::uint8_t> buffer, std::string_view allowed)
+{
+    if (const std::optional<char> pick = TryPickChar(buffer, allowed)) {
+        return *pick;
+    }
+    return allowed[SystemRandom(static_cast<std::uint32_t>(allowed.size()))];
 }
 
 std::string MakeReadable(std::string_view text)
@@ -124,14 +160,19 @@ std::string ComposePassword(std::int32_t length, std::string_view allowed, bool 
             extraRandom.GetBytes(std::span(buffer).subspan(5 + poolCount, kSystemBytesPerPass));
         const std::size_t inputSize = 5 + poolCount + systemCount;
 
-        unsigned int digestSize = 0;
-        if (EVP_DigestInit_ex(sha1.get(), Sha1(), nullptr) != 1 ||
-            EVP_DigestUpdate(sha1.get(), buffer.data(), inputSize) != 1 ||
-            EVP_DigestFinal_ex(sha1.get(), buffer.data(), &digestSize) != 1) {
-            throw std::runtime_error("Computing a SHA-1 digest failed");
-        }
+        HashInto(*sha1, std::span(buffer).first(inputSize), buffer);
 
-        const char ch = PickChar(buffer, allowed);
+        // Only the digest decides: the bytes behind it are the same pool bytes pass after pass
+        // while the pointer rests, and scanning them would favour one character. A fresh
+        // digest is independent of the undecided one, so the pick stays even.
+        std::optional<char> pick = TryPickChar(std::span(buffer).first<kDigestSize>(), allowed);
+        while (!pick) {
+            const std::size_t freshCount =
+                extraRandom.GetBytes(std::span(buffer).subspan<kDigestSize, kSystemBytesPerPass>());
+            HashInto(*sha1, std::span(buffer).first(kDigestSize + freshCount), buffer);
+            pick = TryPickChar(std::span(buffer).first<kDigestSize>(), allowed);
+        }
+        const char ch = *pick;
         LastPickedChar = ch;
         if (!readable) {
             if (!Contains(password, ch) || password.size() + 1 >= allowed.size()) {

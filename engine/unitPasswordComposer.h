@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,18 +21,27 @@ constexpr std::size_t kSystemBytesPerPass = 32;
 
 // A password of length characters from allowed (not empty, each character once), each picked
 // from a SHA-1 digest over the counter, the previous pick, the pool bytes below the collector's
-// write position and the bytes of extraRandom. Plain: no repeats until the password is one
-// short of the allowed set's size. Readable: consonant-like and vowel-like characters
-// alternate; after 101 passes a pick that does not fit is appended as it is. isAborted is
-// asked before every pass; when it answers true the password built so far is returned.
-// Throws std::runtime_error for an empty allowed set and when no collector runs.
+// write position and the bytes of extraRandom; when no digest byte decides, the digest is
+// hashed again with fresh bytes of extraRandom (alone when it gives none) until one does.
+// Plain: no repeats until the password is one short of the allowed set's size. Readable:
+// consonant-like and vowel-like characters alternate; after 101 passes a pick that does not
+// fit is appended as it is. isAborted is asked before every pass; when it answers true the
+// password built so far is returned. Throws std::runtime_error for an empty allowed set and
+// when no collector runs.
 [[nodiscard]] std::string ComposePassword(std::int32_t length, std::string_view allowed,
                                           bool readable,
                                           const std::function<bool()>& isAborted = {},
                                           TRandomSource& extraRandom = SystemRandomSource());
 
-// The character of allowed named by the first byte b of buffer whose b AND 127 lies in 1 to
-// the size of allowed (1-based); when none does, one drawn by the general generator.
+// The character of allowed named by the first deciding byte b of digest, every character
+// equally likely: up to 127 characters, b AND 127 from 1 to the size names character number
+// b AND 127 (1-based); from 128 characters on (up to 256), b below the size names character
+// number b + 1. None when no byte decides; a set of one character needs no byte.
+[[nodiscard]] std::optional<char> TryPickChar(std::span<const std::uint8_t> digest,
+                                              std::string_view allowed);
+
+// As TryPickChar; when no byte of buffer decides, a character drawn evenly from the system's
+// random source.
 [[nodiscard]] char PickChar(std::span<const std::uint8_t> buffer, std::string_view allowed);
 
 // Consonant-like and vowel-like characters of text alternately, starting with a consonant-like

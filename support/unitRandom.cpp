@@ -3,7 +3,10 @@
 #include <sys/random.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <stdexcept>
 
@@ -82,6 +85,23 @@ TSystemRandomSource& SystemRandomSource()
 {
     static TSystemRandomSource source;
     return source;
+}
+
+std::uint32_t SystemRandom(std::uint32_t range)
+{
+    if (range <= 1) {
+        return 0;
+    }
+    // Words from the top partial block of range would favour the low values: draw again.
+    constexpr std::uint32_t kLargestWord = std::numeric_limits<std::uint32_t>::max();
+    const std::uint32_t largestTaken = kLargestWord - (kLargestWord % range + 1) % range;
+    std::uint32_t word = 0;
+    do {
+        std::array<std::uint8_t, sizeof word> bytes{};
+        (void)SystemRandomSource().GetBytes(bytes);
+        std::memcpy(&word, bytes.data(), sizeof word);
+    } while (word > largestTaken);
+    return word % range;
 }
 
 }  // namespace kestrix

@@ -47,4 +47,8 @@ private:
 // The one system source of the process.
 [[nodiscard]] TSystemRandomSource& SystemRandomSource();
 
+// A uniform draw from 0 to range - 1 from the system's random source, for picks that must
+// stay secret; 0 when range is 0. Any thread. Throws as TSystemRandomSource does.
+[[nodiscard]] std::uint32_t SystemRandom(std::uint32_t range);
+
 }  // namespace kestrix

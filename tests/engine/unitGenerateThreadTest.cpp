@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <stdexcept>
@@ -190,6 +191,131 @@ TEST_F(TGenerateThreadTest, DestroyingWhileAHandOverWaitsDoesNotBlock)
         worker.reset();
     }
 }
+
+class TSteppedPointer final : public TPointerSource
+{
+public:
+    TPointerPosition GetPosition() override { return Position; }
+    TPointerPosition Position;
+};
+
+// The worker over a pool written up to position 124 whose pointer then rests, as in a window
+// the user has played with for a while: every pass hashes the same 124 pool bytes.
+class TGenerateThreadFilledPoolTest : public ::testing::TestWithParam<bool>
+{
+protected:
+    TGenerateThreadFilledPoolTest() : Collector(Pointer, Counter, false)
+    {
+        for (int sample = 0; sample < 31 * 8; ++sample) {
+            Pointer.Position.X += 1;
+            (void)Collector.Thread().SamplePass();
+        }
+    }
+
+    // A batch through the worker; with the parameter false no system bytes are mixed in.
+    std::vector<std::string> Generate(std::int32_t length, std::int32_t count,
+                                      const std::string& allowed)
+    {
+        TNoRandomSource noRandom;
+        THandOff handOff;
+        TGenerateThread worker(
+            &handOff, GetParam() ? static_cast<TRandomSource&>(SystemRandomSource()) : noRandom);
+        std::vector<std::string> passwords;
+        bool finished = false;
+        worker.OnPassword = [&](TGenerateThread&, const std::string& password, std::int32_t,
+                                std::int32_t) { passwords.push_back(password); };
+        worker.OnFinish = [&finished] { finished = true; };
+        worker.Start(length, count, allowed, false);
+        EXPECT_TRUE(handOff.ServeUntil([&finished] { return finished; }, 60s));
+        return passwords;
+    }
+
+    TSteppedPointer Pointer;
+    TMonotonicCounter Counter;
+    TEntropyCollector Collector;
+};
+
+// Pearson's statistic of counts against one expected count per cell.
+double ChiSquare(const std::vector<double>& counts, double expected)
+{
+    double sum = 0;
+    for (const double count : counts) {
+        sum += (count - expected) * (count - expected) / expected;
+    }
+    return sum;
+}
+
+// For characters picked evenly, without repeats, into passwords of length characters from a
+// set of size characters, every position holds each character with chance 1/size, and a
+// password contains a given character with chance p = length/size. The containment counts of
+// n passwords then have the covariance n * p * (size - length) / (size - 1) * (I - J/size),
+// so scaled by that factor their statistic is chi-square with size - 1 degrees of freedom.
+struct TEvenness
+{
+    std::vector<double> PositionStatistics;
+    double ContainmentStatistic = 0;
+    std::size_t Missing = 0;  // characters no password contains
+};
+
+TEvenness MeasureEvenness(const std::vector<std::string>& passwords, const std::string& allowed,
+                          std::size_t length)
+{
+    const double size = static_cast<double>(allowed.size());
+    const auto n = static_cast<double>(passwords.size());
+    TEvenness result;
+    for (std::size_t position = 0; position < length; ++position) {
+        std::vector<double> counts(allowed.size(), 0);
+        for (const std::string& password : passwords) {
+            counts[allowed.find(password[position])] += 1;
+        }
+        result.PositionStatistics.push_back(ChiSquare(counts, n / size));
+    }
+    std::vector<double> contained(allowed.size(), 0);
+    for (const std::string& password : passwords) {
+        for (std::size_t i = 0; i < allowed.size(); ++i) {
+            contained[i] += password.find(allowed[i]) != std::string::npos ? 1 : 0;
+        }
+    }
+    const double share = static_cast<double>(length) / size;
+    const double spread = (size - static_cast<double>(length)) / (size - 1);
+    result.ContainmentStatistic = ChiSquare(contained, n * share) / spread;
+    result.Missing = static_cast<std::size_t>(std::count(contained.begin(), contained.end(), 0));
+    return result;
+}
+
+// Bounds that an even pick exceeds with a chance of about 1e-7 (9 degrees of freedom) and
+// 1.5e-8 (199): the test never fails by chance, and a biased pick lands far beyond them.
+constexpr double kChiSquareBound9 = 50;
+constexpr double kChiSquareBound199 = 330;
+
+TEST_P(TGenerateThreadFilledPoolTest, TenCharactersAreEvenAtEveryPosition)
+{
+    ASSERT_EQ(EntropyThread().GetPosition(), 124);
+    const std::string digits = "0123456789";
+    const std::vector<std::string> pins = Generate(4, 10000, digits);
+    ASSERT_EQ(pins.size(), 10000U);
+    const TEvenness evenness = MeasureEvenness(pins, digits, 4);
+    for (std::size_t position = 0; position < 4; ++position) {
+        EXPECT_LT(evenness.PositionStatistics[position], kChiSquareBound9) << position;
+    }
+    EXPECT_LT(evenness.ContainmentStatistic, kChiSquareBound9);
+}
+
+TEST_P(TGenerateThreadFilledPoolTest, TwoHundredCharactersAllAppearEvenly)
+{
+    std::string allowed;
+    for (int code = 32; code < 232; ++code) {
+        allowed += static_cast<char>(code);
+    }
+    // Characters 128 to 200 of the set are bytes 159 to 231.
+    const std::vector<std::string> passwords = Generate(100, 200, allowed);
+    ASSERT_EQ(passwords.size(), 200U);
+    const TEvenness evenness = MeasureEvenness(passwords, allowed, 100);
+    EXPECT_EQ(evenness.Missing, 0U);
+    EXPECT_LT(evenness.ContainmentStatistic, kChiSquareBound199);
+}
+
+INSTANTIATE_TEST_SUITE_P(SystemBytesOrNone, TGenerateThreadFilledPoolTest, ::testing::Bool());
 
 }  // namespace
 }  // namespace kestrix

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -105,6 +106,40 @@ TEST_F(ComposePasswordTest, StillPoolWithoutSystemBytesIsFixedFunctionOfCounterA
     }
 }
 
+// When none of the 20 digest bytes names a character, the pick comes from the SHA-1 of the
+// digest (and of fresh system bytes, here none), again and again until one does; the bytes
+// behind the digest never decide. Reference values from the same independent implementation.
+TEST_F(ComposePasswordTest, UndecidedDigestIsHashedAgain)
+{
+    std::string large;
+    for (int code = 32; code < 232; ++code) {
+        large += static_cast<char>(code);
+    }
+    const struct
+    {
+        std::uint32_t counter;
+        char last;
+        std::int32_t length;
+        std::string allowed;
+        std::string expected;
+        std::uint32_t counterAfter;
+    } cases[] = {
+        // Seven of these passes needed a second digest or more.
+        {0, ' ', 12, "0123456789", "769085142221", 25},
+        {3, '9', 12, "0123456789", "078514692221", 25},
+        // Twenty-one further digests in six passes.
+        {5, 'x', 6, "ab", "bbbaaa", 11},
+        // Above 127 characters the whole byte counts: below 200 it names character byte + 1.
+        {9, 'q', 12, large, "/\xb5>\xe2]2w\xe6\xe7\xa5\x97\xb7", 22},
+    };
+    for (const auto& c : cases) {
+        GenerationCounter = c.counter;
+        LastPickedChar = c.last;
+        EXPECT_EQ(ComposePassword(c.length, c.allowed, false, {}, NoRandom), c.expected);
+        EXPECT_EQ(GenerationCounter, c.counterAfter);
+    }
+}
+
 TEST_F(ComposePasswordTest, SystemBytesFollowTheInputAndChangeThePick)
 {
     TFixedRandom fixed;
@@ -128,8 +163,9 @@ TEST_F(ComposePasswordTest, SystemBytesFollowTheInputAndChangeThePick)
         1);
     GenerationCounter = 0x1234;
     LastPickedChar = 'q';
-    EXPECT_EQ(ComposePassword(1, Default, false, {}, fixed),
-              std::string(1, PickChar(expectedBuffer, Default)));
+    const std::optional<char> expected = TryPickChar(std::span(expectedBuffer).first(20), Default);
+    ASSERT_TRUE(expected.has_value());
+    EXPECT_EQ(ComposePassword(1, Default, false, {}, fixed), std::string(1, *expected));
 }
 
 TEST_F(ComposePasswordTest, RestartsNeverRepeatWithSystemBytes)
@@ -223,50 +259,84 @@ TEST_F(ComposePasswordTest, LengthZeroAndEmptySet)
     EXPECT_THROW((void)ComposePassword(4, "", false), std::runtime_error);
 }
 
-TEST(PickChar, FirstQualifyingByteNamesTheCharacter)
+TEST(PickChar, FirstDecidingByteNamesTheCharacter)
 {
+    std::string large;
+    for (int code = 1; code <= 200; ++code) {
+        large += static_cast<char>(code);
+    }
     const struct
     {
         std::vector<std::uint8_t> buffer;
         const char* allowed;
-        char expected;
+        std::optional<char> expected;
     } cases[] = {
-        {{0, 128, 3}, "abc", 'c'},     // 0 and 128 never qualify
+        {{0, 128, 3}, "abc", 'c'},     // 0 and 128 never decide a small set
         {{0x81, 2}, "abc", 'a'},       // only the low seven bits count
         {{4, 200, 0x82}, "abc", 'b'},  // 4 and 72 lie beyond the set
-        {{127}, nullptr, '\x7F'},      // the 127th of a large set
+        {{4, 200, 0}, "abc", std::nullopt},
+        {{}, "z", 'z'},                 // a set of one needs no byte
+        {{200, 127}, nullptr, '\x80'},  // the whole byte: 127 names the 128th
+        {{0}, nullptr, '\x01'},         // 0 names the first
+        {{255, 201, 200}, nullptr, std::nullopt},
     };
-    std::string large;
-    for (int code = 1; code <= 200; ++code) {
-        large += static_cast<char>(code);
-    }
     for (const auto& c : cases) {
         const std::string allowed = c.allowed != nullptr ? c.allowed : large;
-        EXPECT_EQ(PickChar(c.buffer, allowed), c.expected);
+        EXPECT_EQ(TryPickChar(c.buffer, allowed), c.expected) << allowed.size();
+        if (c.expected) {
+            EXPECT_EQ(PickChar(c.buffer, allowed), *c.expected);
+        }
     }
 }
 
-TEST(PickChar, CharactersBeyond127OnlyFromFallback)
+// Every set size the code page allows, 1 to 256: over all 256 values of a byte, each
+// character is named by the same number of values, so a uniform byte picks evenly.
+TEST(PickChar, EveryCharacterNamedByEquallyManyByteValues)
+{
+    for (std::size_t size = 1; size <= 256; ++size) {
+        std::string allowed;
+        for (std::size_t code = 0; code < size; ++code) {
+            allowed += static_cast<char>(255 - code);
+        }
+        std::vector<int> named(size, 0);
+        for (int value = 0; value < 256; ++value) {
+            const std::array<std::uint8_t, 1> digest{static_cast<std::uint8_t>(value)};
+            if (const std::optional<char> pick = TryPickChar(digest, allowed)) {
+                ++named[allowed.find(*pick)];
+            }
+        }
+        if (size == 1) {
+            EXPECT_EQ(named[0], 256);
+        } else {
+            const int each = size <= 127 ? 2 : 1;
+            EXPECT_EQ(std::count(named.begin(), named.end(), each), static_cast<long>(size))
+                << "size " << size;
+        }
+    }
+}
+
+// A buffer in which no byte decides falls back on the system's random source, over the whole
+// set, characters after the 127th included.
+TEST(PickChar, FallbackReachesTheWholeSet)
 {
     std::string large;
     for (int code = 1; code <= 200; ++code) {
         large += static_cast<char>(code);
     }
-    std::array<std::uint8_t, 256> buffer{};
-    for (std::size_t i = 0; i < buffer.size(); ++i) {
-        buffer[i] = static_cast<std::uint8_t>(i);
+    std::array<std::uint8_t, 20> undecidedLarge{};
+    undecidedLarge.fill(230);
+    std::set<char> picked;
+    for (int i = 0; i < 5000; ++i) {
+        picked.insert(PickChar(undecidedLarge, large));
     }
-    for (std::size_t start = 1; start < buffer.size(); ++start) {
-        const char ch = PickChar(std::span(buffer).subspan(start), large);
-        EXPECT_LE(static_cast<unsigned char>(ch), 127U);
+    EXPECT_EQ(picked.size(), 200U);
+
+    const std::array<std::uint8_t, 20> zeros{};
+    picked.clear();
+    for (int i = 0; i < 500; ++i) {
+        picked.insert(PickChar(zeros, "0123456789"));
     }
-    std::set<char> fallback;
-    const std::array<std::uint8_t, 256> zeros{};
-    for (int i = 0; i < 2000; ++i) {
-        fallback.insert(PickChar(zeros, large));
-    }
-    EXPECT_TRUE(std::any_of(fallback.begin(), fallback.end(),
-                            [](char ch) { return static_cast<unsigned char>(ch) > 127; }));
+    EXPECT_EQ(picked.size(), 10U);
 }
 
 TEST(MakeReadable, AlternatesConsonantAndVowelTurns)

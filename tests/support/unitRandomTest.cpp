@@ -44,5 +44,21 @@ TEST(GeneralRandom, SeededDrawsRepeatAndStayInRange)
     EXPECT_EQ(GeneralRandom(0), 0U);
 }
 
+TEST(SystemRandom, DrawsEveryValueOfTheRangeAndNoOther)
+{
+    for (const std::uint32_t range : {2U, 7U, 200U}) {
+        std::set<std::uint32_t> seen;
+        for (int i = 0; i < 5000; ++i) {
+            const std::uint32_t value = SystemRandom(range);
+            ASSERT_LT(value, range);
+            seen.insert(value);
+        }
+        EXPECT_EQ(seen.size(), range);
+    }
+    EXPECT_EQ(SystemRandom(1), 0U);
+    EXPECT_EQ(SystemRandom(0), 0U);
+    EXPECT_LT(SystemRandom(0xFFFFFFFFU), 0xFFFFFFFFU);
+}
+
 }  // namespace
 }  // namespace kestrix
