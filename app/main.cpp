@@ -1,7 +1,9 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
 
+#include "app/unitCommandLine.h"
 #include "app/unitDesktopPointer.h"
 #include "app/unitExitSignals.h"
 #include "app/unitFonts.h"
@@ -16,6 +18,9 @@ int main(int argc, char* argv[])
 {
     using namespace kestrix;
 
+    if (const std::optional<int> status = HandleCommandLine(argc, argv, std::cout)) {
+        return *status;
+    }
     // Start-up order: version texts, the entropy collector, the composer's state, then the
     // application and its window; the reverse on the way out.
     ReadApplicationVersion();
