@@ -1,7 +1,10 @@
 #include "app/orvaneImages.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 #include "app/unitImageLists.h"
 
@@ -49,6 +52,12 @@ void TorvaneImage::paintEvent(QPaintEvent* /*event*/)
     if (FImages != nullptr && FImageIndex >= 0 && FImageIndex < FImages->Count()) {
         FImages->Draw(painter, QPoint(0, 0), FImageIndex);
     }
+    if (hasFocus()) {
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.backgroundColor = palette().color(QPalette::Window);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    }
 }
 
 void TorvaneImage::mousePressEvent(QMouseEvent* event)
@@ -68,6 +77,36 @@ void TorvaneImage::mouseReleaseEvent(QMouseEvent* event)
 void TorvaneImage::mouseDoubleClickEvent(QMouseEvent* /*event*/)
 {
     emit DoubleClicked();
+}
+
+void TorvaneImage::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+                event->accept();
+                emit Activated();
+                return;
+            }
+            break;
+        default:
+            break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TorvaneImage::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void TorvaneImage::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 }  // namespace kestrix

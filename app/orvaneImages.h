@@ -12,7 +12,8 @@ namespace kestrix {
 class TImageList;
 
 // A light picture control: shows one picture of an image list over whatever its parent
-// paints (it is not opaque). 16 x 16 until Images says otherwise.
+// paints (it is not opaque). 16 x 16 until Images says otherwise. Given a focus policy it
+// can be reached by keyboard: it then shows the focus, and Space or Enter reports Activated.
 class TorvaneImage : public QWidget
 {
     Q_OBJECT
@@ -42,12 +43,16 @@ signals:
     void MouseUp(Qt::MouseButton button, const QPoint& position);
     void Clicked();
     void DoubleClicked();
+    void Activated();  // by keyboard, as a mouse press would
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     TColor FBackgroundColor = kColorNone;

@@ -152,6 +152,53 @@ QString AskSaveFileName(QWidget* parent)
     return dialog.selectedFiles().constFirst();
 }
 
+// The name a screen reader gives a control: its label's text without the colon.
+QString NameFromLabel(const QLabel* label)
+{
+    QString name = label->text();
+    if (name.endsWith(QLatin1Char(':'))) {
+        name.chop(1);
+    }
+    return name;
+}
+
+void Describe(QWidget* control, const QString& name, const QString& description)
+{
+    control->setAccessibleName(name);
+    control->setAccessibleDescription(description);
+}
+
+// Screen readers name every control after the label beside it or its own caption.
+void NameControls(TfrmMain& window)
+{
+    window.lPasswordLength->setBuddy(window.sePasswordLength);
+    Describe(window.sePasswordLength, NameFromLabel(window.lPasswordLength),
+             QStringLiteral("Characters in each password, 3 to 100"));
+    window.lPasswordsCount->setBuddy(window.sePasswordsCount);
+    Describe(window.sePasswordsCount, NameFromLabel(window.lPasswordsCount),
+             QStringLiteral("Passwords to generate, 1 to 1000"));
+    window.lAllowedChars->setBuddy(window.memoAllowedChars);
+    Describe(window.memoAllowedChars, NameFromLabel(window.lAllowedChars),
+             QStringLiteral("The characters passwords are made of"));
+    Describe(window.cbReadable, window.cbReadable->text(),
+             QStringLiteral("Makes passwords easier to read out"));
+    Describe(window.btnGenerate, window.actGenerate->text(),
+             QStringLiteral("Generates the passwords"));
+    Describe(window.btnStop, window.actStop->text(), QStringLiteral("Stops generating passwords"));
+    Describe(window.vtPasswords, QStringLiteral("Passwords"),
+             QStringLiteral("Generated passwords with their strength in bits and quality"));
+
+    window.lEnterPassword->setBuddy(window.editPassword);
+    Describe(window.editPassword, QStringLiteral("Password"), NameFromLabel(window.lEnterPassword));
+    Describe(window.btnCheckPassword, window.btnCheckPassword->text(),
+             QStringLiteral("Checks the strength of the password"));
+    Describe(window.pbPasswordStrength, QStringLiteral("Password strength"),
+             window.lWeakPassword->text() + QStringLiteral(" to ") +
+                 window.lStrongPassword->text().toLower());
+    Describe(window.vtIssues, QStringLiteral("Findings"),
+             QStringLiteral("Strength, verdict, suggestions and warnings for the password"));
+}
+
 }  // namespace
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
@@ -202,6 +249,7 @@ TfrmMain::TfrmMain(TMainWindowHooks hooks, QWidget* parent)
     CreateGeneratePage();
     CreateCheckPage();
     CreateCharMenus();
+    NameControls(*this);
     FormCreate();
 }
 
@@ -275,13 +323,16 @@ void TfrmMain::CreateActions()
 
 void TfrmMain::CreateMenus()
 {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
+    // Alt+F and Alt+H open the menus; the shortcuts are the ones Linux programs use.
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     mnSavePasswords = actSavePasswords;
+    mnSavePasswords->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     file->addAction(mnSavePasswords);
     file->addSeparator();
     mnExit = file->addAction(ilMain().Icon(QStringLiteral("door_24")), QStringLiteral("Exit"));
+    mnExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
-    QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     mnOnlineHelp = help->addAction(ilMain().Icon(QStringLiteral("book_24")),
                                    QStringLiteral("On-line Help..."));
     mnSendFeedback = help->addAction(ilMain().Icon(QStringLiteral("contact_24")),
@@ -341,6 +392,8 @@ void TfrmMain::CreateGeneratePage()
     memoAllowedChars = new QPlainTextEdit(page);
     memoAllowedChars->setGeometry(113, 28, 391, 74);
     memoAllowedChars->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A tab typed here would become an allowed character; Tab moves on instead.
+    memoAllowedChars->setTabChangesFocus(true);
     StyleEditor(memoAllowedChars);
     SetAllowedCharsText(QString::fromLatin1(kDefaultAllowedChars.data(),
                                             static_cast<qsizetype>(kDefaultAllowedChars.size())));
@@ -363,6 +416,10 @@ void TfrmMain::CreateGeneratePage()
     pmPasswords->addSeparator();
     mnCopyToClipboard = actCopy;
     pmPasswords->addAction(mnCopyToClipboard);
+    // Ctrl+C copies the selected password while the list has the focus.
+    actCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    actCopy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    vtPasswords->addAction(actCopy);
     pmPasswords->addSeparator();
     pmnSavePasswords = actSavePasswords;
     pmPasswords->addAction(pmnSavePasswords);
@@ -432,23 +489,55 @@ void TfrmMain::CreateCharMenus()
     }
     pmInclude = new QMenu(this);
     pmExclude = new QMenu(this);
+    const auto exclude = [this](std::string_view chars) {
+        SetAllowedCharsText(
+            FromSingleByte(ExcludeChars(AllowedSingleByte(AllowedCharsText()), chars)));
+    };
     for (const TCharClass& charClass : kCharClasses) {
         const std::string_view chars = charClass.Chars;
         pmInclude->addAction(FromSingleByte(charClass.Caption), [this, chars] {
             SetAllowedCharsText(
                 FromSingleByte(IncludeChars(AllowedSingleByte(AllowedCharsText()), chars)));
         });
-        pmExclude->addAction(FromSingleByte(charClass.Caption), [this, chars] {
-            SetAllowedCharsText(
-                FromSingleByte(ExcludeChars(AllowedSingleByte(AllowedCharsText()), chars)));
-        });
+        pmExclude->addAction(FromSingleByte(charClass.Caption),
+                             [exclude, chars] { exclude(chars); });
     }
-    // bimPresetsMouseDown and the others: any mouse button opens the picture's menu.
-    for (auto [image, menu] : {std::pair{bimPresets, pmPresets}, std::pair{bimInclude, pmInclude},
-                               std::pair{bimExclude, pmExclude}}) {
+    // Not a class: the characters people confuse when they read or type a password.
+    pmExclude->addSeparator();
+    pmExclude->addAction(QStringLiteral("Look-alike Characters"),
+                         [exclude] { exclude(kLookAlikeChars); });
+
+    // bimPresetsMouseDown and the others: any mouse button, or Space or Enter when the
+    // picture has the focus, opens the picture's menu.
+    const struct
+    {
+        TorvaneImage* image;
+        QMenu* menu;
+        QString name;
+        QString description;
+    } pictures[] = {
+        {bimPresets, pmPresets, QStringLiteral("Presets"),
+         QStringLiteral("Replaces the allowed characters by a preset set")},
+        {bimInclude, pmInclude, QStringLiteral("Include"),
+         QStringLiteral("Adds a class of characters to the allowed characters")},
+        {bimExclude, pmExclude, QStringLiteral("Exclude"),
+         QStringLiteral("Removes a class of characters from the allowed characters")},
+    };
+    for (const auto& picture : pictures) {
+        TorvaneImage* image = picture.image;
+        QMenu* menu = picture.menu;
+        image->setFocusPolicy(Qt::TabFocus);
+        image->setAccessibleName(picture.name);
+        image->setAccessibleDescription(picture.description);
         connect(image, &TorvaneImage::MouseDown, this,
                 [this, image, menu] { ShowMenuBelow(menu, image); });
+        connect(image, &TorvaneImage::Activated, this,
+                [this, image, menu] { ShowMenuBelow(menu, image); });
     }
+    // The pictures come after the form's own order, which they leave as it is.
+    setTabOrder(vtPasswords, bimPresets);
+    setTabOrder(bimPresets, bimInclude);
+    setTabOrder(bimInclude, bimExclude);
 }
 
 void TfrmMain::ShowMenuBelow(QMenu* menu, QWidget* button)

@@ -66,6 +66,19 @@ QVariant TPasswordModel::CellData(const TViewRow& row, int column, int role) con
         const Qt::Alignment horizontal = column == kBitsColumn ? Qt::AlignRight : Qt::AlignLeft;
         return QVariant::fromValue(horizontal | Qt::AlignVCenter);
     }
+    if (role == Qt::AccessibleTextRole) {
+        // What a screen reader says for the cell; the quality bar has no text of its own.
+        switch (column) {
+            case kPasswordColumn:
+                return QString::fromStdString(Cp1252ToUtf8(password->Password));
+            case kBitsColumn:
+                return QStringLiteral("%1 bits").arg(password->Bits);
+            case kQualityColumn:
+                return QStringLiteral("quality %1").arg(password->Quality);
+            default:
+                return {};
+        }
+    }
     return {};
 }
 

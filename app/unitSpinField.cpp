@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
+#include <QFocusEvent>
+
 namespace kestrix {
 
 TSpinField::TSpinField(QWidget* parent) : QSpinBox(parent)
@@ -32,6 +35,29 @@ int TSpinField::valueFromText(const QString& text) const
 void TSpinField::fixup(QString& input) const
 {
     input = QString::number(valueFromText(input));
+}
+
+void TSpinField::focusInEvent(QFocusEvent* event)
+{
+    if (event->reason() != Qt::PopupFocusReason) {
+        QSpinBox::focusInEvent(event);
+        return;
+    }
+    // Back from the menu: the text is still the one typed, not yet the value's.
+    QCoreApplication::sendEvent(lineEdit(), event);
+    QWidget::focusInEvent(event);
+}
+
+void TSpinField::focusOutEvent(QFocusEvent* event)
+{
+    if (event->reason() != Qt::PopupFocusReason) {
+        QSpinBox::focusOutEvent(event);
+        return;
+    }
+    // The line stops its caret but keeps its text, selection and undo history; the range is
+    // applied when the focus really leaves after the menu has closed.
+    QCoreApplication::sendEvent(lineEdit(), event);
+    QWidget::focusOutEvent(event);
 }
 
 }  // namespace kestrix

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -287,6 +289,197 @@ private slots:
         click(window->pmPresets, QStringLiteral("Uppercase + Numbers"));
         QCOMPARE(window->AllowedCharsText(),
                  QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"));
+    }
+
+    void ExcludeMenuRemovesLookAlikeCharacters()
+    {
+        auto window = MakeWindow();
+        QStringList captions;
+        for (const QAction* action : window->pmExclude->actions()) {
+            captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        }
+        QCOMPARE(captions, QStringList({"Lowercase", "Uppercase", "Numbers", "Special", "-",
+                                        "Look-alike Characters"}));
+        window->pmExclude->actions().constLast()->trigger();
+        QCOMPARE(window->AllowedCharsText(),
+                 QStringLiteral("abcdefghijkmnopqrstuvwxyzACEFHJKLMNPRTUVWXY3479"
+                                "+/ -=~!@#$%^&*()_{}[];:,.<>?\\"));
+    }
+
+    // Tab walks each page in the form's order; a tab is never typed into the memo.
+    void TabMovesTheFocusInTheFormsOrder()
+    {
+        auto window = MakeWindow();
+        AddRows(*window, {"alpha"});
+        RunIdle();
+        const auto walk = [](QWidget* first, int steps) {
+            first->setFocus(Qt::TabFocusReason);
+            QList<QWidget*> reached{QApplication::focusWidget()};
+            for (int step = 0; step < steps; ++step) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                reached << QApplication::focusWidget();
+            }
+            return reached;
+        };
+        // "Stop" is disabled while no batch runs, so Tab passes it by.
+        QCOMPARE(walk(window->sePasswordLength, 8),
+                 QList<QWidget*>({window->sePasswordLength, window->sePasswordsCount,
+                                  window->memoAllowedChars, window->cbReadable, window->btnGenerate,
+                                  window->vtPasswords, window->bimPresets, window->bimInclude,
+                                  window->bimExclude}));
+        QVERIFY(!window->memoAllowedChars->toPlainText().contains(QLatin1Char('\t')));
+        window->cbReadable->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(window->cbReadable, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), window->memoAllowedChars);
+        QTest::keyClick(window->memoAllowedChars, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), window->sePasswordsCount);
+
+        window->PageControl->setCurrentWidget(window->tsCheckPassword);
+        QCOMPARE(
+            walk(window->editPassword, 2),
+            QList<QWidget*>({window->editPassword, window->btnCheckPassword, window->vtIssues}));
+    }
+
+    // The menu takes the focus while it is open; that is not the focus moving on.
+    void EditorMenuOnASpinFieldActsOnTheTypedText()
+    {
+        auto window = MakeWindow();
+        TSpinField* field = window->sePasswordLength;
+        TEditorMenu& menu = *window->pmEditors;
+        field->setFocus();
+        field->Editor()->selectAll();
+        QTest::keyClicks(field->Editor(), QStringLiteral("500"));
+        const auto open = [&] {
+            menu.Popup(field, field->mapToGlobal(QPoint(5, 5)));
+            QTRY_VERIFY(menu.Menu()->isVisible());
+        };
+        open();
+        QCOMPARE(field->text(), QStringLiteral("500"));
+        QVERIFY(menu.mnEditUndo->isEnabled());
+        menu.Menu()->close();
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        QCOMPARE(field->text(), QStringLiteral("500"));
+
+        field->Editor()->setSelection(0, 2);
+        open();
+        QVERIFY(menu.mnEditCut->isEnabled());
+        menu.mnEditCut->trigger();
+        menu.Menu()->close();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("50"));
+        QCOMPARE(field->text(), QStringLiteral("0"));
+        open();
+        menu.mnEditUndo->trigger();
+        menu.Menu()->close();
+        QCOMPARE(field->text(), QStringLiteral("500"));
+
+        // Leaving the field for good applies the range.
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        window->sePasswordsCount->setFocus(Qt::TabFocusReason);
+        QCOMPARE(field->text(), QStringLiteral("100"));
+        QCOMPARE(field->value(), 100);
+    }
+
+    void MenusHaveMnemonicsAndShortcuts()
+    {
+        auto window = MakeWindow();
+        const QList<QAction*> menus = window->menuBar()->actions();
+        QCOMPARE(menus.size(), 2);
+        QCOMPARE(menus[0]->text(), QStringLiteral("&File"));
+        QCOMPARE(menus[1]->text(), QStringLiteral("&Help"));
+        AddRows(*window, {"first", "second"});
+        window->vtPasswords->setFocus();
+        RunIdle();
+        QApplication::clipboard()->clear();
+        QTest::keyClick(window->vtPasswords, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("second"));
+        // Ctrl+C in an entry field stays the field's own copy.
+        window->editPassword->setText(QStringLiteral("typed"));
+        window->editPassword->setFocus();
+        window->editPassword->selectAll();
+        QTest::keyClick(window->editPassword, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("typed"));
+
+        SaveFileName = Folder->filePath(QStringLiteral("saved.txt"));
+        window->vtPasswords->setFocus();
+        RunIdle();
+        QTest::keyClick(window->vtPasswords, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(ReadFile(SaveFileName), QByteArray("first\r\nsecond\r\n"));
+
+        QTest::keyClick(window.get(), Qt::Key_H, Qt::AltModifier);
+        QTRY_VERIFY(menus[1]->menu()->isVisible());
+        menus[1]->menu()->close();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+
+        QCOMPARE(window->mnExit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+        QTest::keyClick(window->vtPasswords, Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(window->Ending());
+    }
+
+    void PicturesOpenTheirMenusByKeyboard()
+    {
+        auto window = MakeWindow();
+        const struct
+        {
+            TorvaneImage* image;
+            QMenu* menu;
+            Qt::Key key;
+        } cases[] = {{window->bimPresets, window->pmPresets, Qt::Key_Space},
+                     {window->bimInclude, window->pmInclude, Qt::Key_Return},
+                     {window->bimExclude, window->pmExclude, Qt::Key_Enter}};
+        for (const auto& c : cases) {
+            c.image->setFocus(Qt::TabFocusReason);
+            QCOMPARE(QApplication::focusWidget(), c.image);
+            QTest::keyClick(c.image, c.key);
+            QTRY_VERIFY(c.menu->isVisible());
+            QCOMPARE(c.menu->pos(), c.image->mapToGlobal(QPoint(-5, c.image->height())));
+            c.menu->close();
+        }
+    }
+
+    // Screen readers name each control after its label or caption and read whole rows.
+    void ControlsCarryAccessibleNames()
+    {
+        auto window = MakeWindow();
+        const auto text = [](QWidget* widget, QAccessible::Text kind) {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+            return accessible != nullptr ? accessible->text(kind) : QString();
+        };
+        const struct
+        {
+            QWidget* control;
+            const char* name;
+        } cases[] = {
+            {window->sePasswordLength, "Length"},
+            {window->sePasswordsCount, "Number"},
+            {window->memoAllowedChars, "Allowed Characters"},
+            {window->bimPresets, "Presets"},
+            {window->bimInclude, "Include"},
+            {window->bimExclude, "Exclude"},
+            {window->cbReadable, "Readable"},
+            {window->btnGenerate, "Generate"},
+            {window->btnStop, "Stop"},
+            {window->vtPasswords, "Passwords"},
+            {window->editPassword, "Password"},
+            {window->btnCheckPassword, "Check"},
+            {window->pbPasswordStrength, "Password strength"},
+            {window->vtIssues, "Findings"},
+        };
+        for (const auto& c : cases) {
+            QCOMPARE(text(c.control, QAccessible::Name), QString::fromLatin1(c.name));
+            QVERIFY2(!text(c.control, QAccessible::Description).isEmpty(), c.name);
+        }
+        QCOMPARE(text(window->editPassword, QAccessible::Description),
+                 QStringLiteral("Enter a password and click the \"Check\" button"));
+
+        window->AddPassword("s3cret", 45, 86);
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(window->vtPasswords);
+        QVERIFY(list != nullptr && list->tableInterface() != nullptr);
+        QStringList cells;
+        for (int column = 0; column < 3; ++column) {
+            cells << list->tableInterface()->cellAt(0, column)->text(QAccessible::Name);
+        }
+        QCOMPARE(cells, QStringList({"s3cret", "45 bits", "quality 86"}));
     }
 
     void CharMenusOpenBelowTheirPicture()
