@@ -60,8 +60,9 @@ constexpr std::array<TSuggestionStep, 5> kSuggestionSteps = {{
     {3, 33},  // one more than the 32 of the class, kept so ratings stay comparable
 }};
 
-// takeWords(text, onWord) hands each dictionary word of the lower-cased text to onWord in
-// the order they count, blanking the first occurrence of each in text as it goes.
+// takeWords(text, onWord, isAborted) hands each dictionary word of the lower-cased text to
+// onWord in the order they count, blanking the first occurrence of each in text as it goes;
+// false when it gave up because isAborted answered true.
 template <typename TTakeWords>
 bool Analyse(std::string_view password, const TTakeWords& takeWords, std::int32_t& bitsOut,
              std::int32_t& qualityOut, TIssueList* issues, const TAbortPredicate& isAborted)
@@ -86,7 +87,7 @@ bool Analyse(std::string_view password, const TTakeWords& takeWords, std::int32_
     }
 
     std::string text = LowerCaseAscii(password);
-    takeWords(text, [&](std::string_view word) {
+    const bool tookAll = takeWords(text, isAborted, [&](std::string_view word) {
         const auto wordLength = static_cast<double>(word.size());
         const float ratio = Round32(length / wordLength / 0.8);
         bits = Round32(bits - kLog2Of26 * wordLength / ratio);
@@ -95,7 +96,7 @@ bool Analyse(std::string_view password, const TTakeWords& takeWords, std::int32_
                      "Password contains the dictionary word \"" + std::string(word) + "\"");
         }
     });
-    if (IsAborted(isAborted)) {
+    if (!tookAll || IsAborted(isAborted)) {
         return false;
     }
 
@@ -155,12 +156,12 @@ bool Analyse(std::string_view password, const TTakeWords& takeWords, std::int32_
 bool AnalysePassword(std::string_view password, const TWordIndex* words, std::int32_t& bits,
                      std::int32_t& quality, TIssueList* issues, const TAbortPredicate& isAborted)
 {
-    // All words come from one pass over the index, in microseconds, far below the interval at
-    // which a long search would ask the predicate, so only the fixed points around it ask.
-    const auto takeWords = [words](std::string& text, const auto& onWord) {
-        if (words != nullptr) {
-            words->TakeWords(text, onWord);
-        }
+    // All words come from one pass over the index; a long text meets so many occurrences that
+    // the pass asks the predicate as it goes, so a newer request never waits for it.
+    const auto takeWords = [words](std::string& text, const TAbortPredicate& isAborted,
+                                   const auto& onWord) {
+        return words == nullptr ||
+               words->TakeWords(text, onWord, [&isAborted] { return IsAborted(isAborted); });
     };
     return Analyse(password, takeWords, bits, quality, issues, isAborted);
 }
@@ -168,17 +169,21 @@ bool AnalysePassword(std::string_view password, const TWordIndex* words, std::in
 bool AnalysePassword(std::string_view password, const TWordFinder& findWord, std::int32_t& bits,
                      std::int32_t& quality, TIssueList* issues, const TAbortPredicate& isAborted)
 {
-    const auto takeWords = [&findWord](std::string& text, const auto& onWord) {
+    // The finder asks the predicate itself, if it wants to; a search cut short answers the
+    // best word so far, and the search goes on until one answers nothing.
+    const auto takeWords = [&findWord](std::string& text, const TAbortPredicate&,
+                                       const auto& onWord) {
         while (findWord) {
             const std::string_view word = findWord(text);
             const std::size_t position = word.empty() ? std::string::npos : text.find(word);
             if (position == std::string::npos) {
-                return;
+                return true;
             }
             onWord(word);
             // Blanked so the next search cannot find it again; words never hold spaces.
             text.replace(position, word.size(), word.size(), ' ');
         }
+        return true;
     };
     return Analyse(password, takeWords, bits, quality, issues, isAborted);
 }

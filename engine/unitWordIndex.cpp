@@ -13,6 +13,56 @@ constexpr unsigned char LowerAscii(unsigned char c)
     return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
 }
 
+// An occurrence of an entry in the text being searched.
+struct TMatch
+{
+    std::uint32_t Length;
+    std::int32_t Entry;
+    std::size_t Start;
+};
+
+// Orders matches, given in order of start, by length, longest first, then by entry, keeping
+// their order among equals, as std::sort with the start as the last key would. A radix sort
+// over bytes of the key, so that it can ask askNow() between elements: a long text meets too
+// many matches to sort in one go between two askings. False when askNow() answered true.
+template <typename TAskNow>
+bool SortMatchesStepwise(std::vector<TMatch>& matches, TAskNow&& askNow)
+{
+    constexpr int kKeyBytes = 8;
+    const auto keyOf = [](const TMatch& match) {
+        return (std::uint64_t{~match.Length} << 32) | static_cast<std::uint32_t>(match.Entry);
+    };
+    std::array<std::array<std::size_t, 256>, kKeyBytes> counts{};
+    for (const TMatch& match : matches) {
+        const std::uint64_t key = keyOf(match);
+        for (int byte = 0; byte < kKeyBytes; ++byte) {
+            ++counts[byte][(key >> (8 * byte)) & 0xFF];
+        }
+        if (askNow()) {
+            return false;
+        }
+    }
+    std::vector<TMatch> sorted(matches.size());
+    for (int byte = 0; byte < kKeyBytes; ++byte) {
+        std::array<std::size_t, 256>& offsets = counts[byte];
+        if (std::find(offsets.begin(), offsets.end(), matches.size()) != offsets.end()) {
+            continue;  // the same in every key: nothing to order by
+        }
+        std::size_t offset = 0;
+        for (std::size_t& count : offsets) {
+            offset += std::exchange(count, offset);
+        }
+        for (const TMatch& match : matches) {
+            sorted[offsets[(keyOf(match) >> (8 * byte)) & 0xFF]++] = match;
+            if (askNow()) {
+                return false;
+            }
+        }
+        matches.swap(sorted);
+    }
+    return true;
+}
+
 }  // namespace
 
 TWordIndex::TWordIndex(std::string_view list)
@@ -190,39 +240,57 @@ std::string_view TWordIndex::FindLongestWord(std::string_view text) const
     return bestEntry == kNone ? std::string_view() : GetWord(bestEntry);
 }
 
-void TWordIndex::TakeWords(std::string& text,
-                           const std::function<void(std::string_view word)>& onWord) const
+bool TWordIndex::TakeWords(std::string& text,
+                           const std::function<void(std::string_view word)>& onWord,
+                           const std::function<bool()>& isAborted) const
 {
     for (char& c : text) {
         c = static_cast<char>(LowerAscii(static_cast<unsigned char>(c)));
     }
-    struct TMatch
-    {
-        std::size_t Length;
-        std::int32_t Entry;
-        std::size_t Start;
+    std::size_t untilAsking = kAbortInterval;
+    bool aborted = false;
+    const auto askNow = [&] {
+        if (--untilAsking == 0) {
+            untilAsking = kAbortInterval;
+            aborted = isAborted && isAborted();
+        }
+        return aborted;
     };
     std::vector<TMatch> matches;
-    ForEachMatch(text, 0, [&matches](std::size_t start, std::size_t length, std::int32_t entry) {
-        matches.push_back({length, entry, start});
-        return std::size_t{0};
+    ForEachMatch(text, 0, [&](std::size_t start, std::size_t length, std::int32_t entry) {
+        matches.push_back({static_cast<std::uint32_t>(length), entry, start});
+        // Past every start: the walk ends at once.
+        return askNow() ? text.size() + 1 : std::size_t{0};
     });
+    if (aborted) {
+        return false;
+    }
     // Blanking only ever removes occurrences (no entry holds a space), so repeated searches
     // pick the matches in this fixed order, each if it is still intact: the longest word,
     // the earlier entry, and of one word the first occurrence left.
-    std::sort(matches.begin(), matches.end(), [](const TMatch& left, const TMatch& right) {
-        if (left.Length != right.Length) {
-            return left.Length > right.Length;
+    if (matches.size() > kAbortInterval) {
+        if (!SortMatchesStepwise(matches, askNow)) {
+            return false;
         }
-        return left.Entry != right.Entry ? left.Entry < right.Entry : left.Start < right.Start;
-    });
+    } else {
+        std::sort(matches.begin(), matches.end(), [](const TMatch& left, const TMatch& right) {
+            if (left.Length != right.Length) {
+                return left.Length > right.Length;
+            }
+            return left.Entry != right.Entry ? left.Entry < right.Entry : left.Start < right.Start;
+        });
+    }
     for (const TMatch& match : matches) {
+        if (askNow()) {
+            return false;
+        }
         const std::string_view word = GetWord(match.Entry);
         if (text.compare(match.Start, match.Length, word) == 0) {
             onWord(word);
             text.replace(match.Start, match.Length, match.Length, ' ');
         }
     }
+    return true;
 }
 
 const TWordIndex& SharedWordIndex()

@@ -33,8 +33,14 @@ public:
     // Lower-cases text (A to Z), then does what calling FindLongestWord until it finds
     // nothing does, blanking the first occurrence of each word found with spaces, in time
     // that does not grow with the number of words found: onWord hears each word in turn.
-    void TakeWords(std::string& text,
-                   const std::function<void(std::string_view word)>& onWord) const;
+    // isAborted, when given, is asked after every kAbortInterval steps (an occurrence met,
+    // ordered or taken); true makes it stop at once and answer false, the words handed out
+    // so far blanked. True when it ran to the end.
+    bool TakeWords(std::string& text, const std::function<void(std::string_view word)>& onWord,
+                   const std::function<bool()>& isAborted = {}) const;
+
+    // Steps between two askings of TakeWords' predicate: well under a millisecond apart.
+    static constexpr std::size_t kAbortInterval = 4096;
 
 private:
     static constexpr std::int32_t kNone = -1;

@@ -199,6 +199,42 @@ TEST(AnalysePassword, GivesUpAtEachAskingPointKeepingEarlierFindings)
     EXPECT_EQ(*never.Calls, 10);
 }
 
+TEST(AnalysePassword, GivesUpWithinTheDictionaryStepOfALongText)
+{
+    // Seeded letters meet tens of thousands of occurrences of words: the step asks the
+    // predicate as it goes, not only before and after.
+    std::mt19937 random(99);
+    std::uniform_int_distribution<int> pickLetter('a', 'z');
+    std::string password;
+    for (int position = 0; position < 200000; ++position) {
+        password += static_cast<char>(pickLetter(random));
+    }
+    const TAbortAfter never{std::numeric_limits<int>::max()};
+    const TRating full = Rate(password, never);
+    ASSERT_TRUE(full.Completed);
+    const auto isWord = [](const std::string& issue) {
+        return issue.rfind("W: Password contains the dictionary word", 0) == 0;
+    };
+    const auto wordCount = std::count_if(full.Issues.begin(), full.Issues.end(), isWord);
+    ASSERT_GT(wordCount, 0);
+    const std::vector<std::string> suggestions = {S(kUpper), S(kNumbers), S(kSpecial)};
+    ASSERT_EQ(std::vector<std::string>(full.Issues.begin(), full.Issues.begin() + 3), suggestions);
+
+    // Askings 2 and 3 fall inside the step: nothing is taken once it answers true.
+    for (const int firstTrue : {2, 3}) {
+        const TAbortAfter predicate{firstTrue};
+        const TRating rating = Rate(password, predicate);
+        EXPECT_FALSE(rating.Completed) << firstTrue;
+        EXPECT_EQ(*predicate.Calls, firstTrue);
+        EXPECT_EQ(rating.Bits, -12345);
+        ASSERT_GE(rating.Issues.size(), suggestions.size());
+        EXPECT_EQ(std::vector<std::string>(rating.Issues.begin(), rating.Issues.begin() + 3),
+                  suggestions);
+        EXPECT_TRUE(std::all_of(rating.Issues.begin() + 3, rating.Issues.end(), isWord));
+        EXPECT_LT(static_cast<long>(rating.Issues.size()) - 3, wordCount) << firstTrue;
+    }
+}
+
 TEST(AnalysePassword, AbortFromStartKeepsSuggestionsAndExtendedWarning)
 {
     const TRating rating = Rate("\x01qwerty", [] { return true; });

@@ -129,6 +129,70 @@ TEST(TWordIndex, TakeWordsBlanksInSearchOrder)
     }
 }
 
+TEST(TWordIndex, TakeWordsAsksEveryIntervalAndStopsWhenTold)
+{
+    // Every start of "aaa..." meets "aa" and "aaa". So many matches are sorted stepwise: the
+    // predicate is asked once per kAbortInterval steps while matching, while counting keys,
+    // in each of the two placing rounds (lengths and entries differ, the other key bytes do
+    // not) and while taking; words are handed out only while taking.
+    const TWordIndex words("aa\naaa");
+    const std::string text(3 * TWordIndex::kAbortInterval, 'a');
+    const std::size_t occurrences = (text.size() - 1) + (text.size() - 2);
+    int calls = 0;
+    std::string taken = text;
+    std::size_t wordsTaken = 0;
+    EXPECT_TRUE(words.TakeWords(
+        taken, [&](std::string_view) { ++wordsTaken; },
+        [&calls] {
+            ++calls;
+            return false;
+        }));
+    EXPECT_EQ(wordsTaken, TWordIndex::kAbortInterval);
+    EXPECT_EQ(taken, std::string(text.size(), ' '));
+    EXPECT_EQ(static_cast<std::size_t>(calls), 5 * occurrences / TWordIndex::kAbortInterval);
+
+    const auto lastBeforeTaking = static_cast<int>(4 * occurrences / TWordIndex::kAbortInterval);
+    for (int firstTrue = 1; firstTrue <= calls; ++firstTrue) {
+        int asked = 0;
+        std::string stopped = text;
+        wordsTaken = 0;
+        EXPECT_FALSE(words.TakeWords(
+            stopped, [&](std::string_view) { ++wordsTaken; }, [&] { return ++asked >= firstTrue; }))
+            << firstTrue;
+        EXPECT_EQ(asked, firstTrue);
+        if (firstTrue <= lastBeforeTaking) {
+            EXPECT_EQ(wordsTaken, 0u) << firstTrue;
+        } else if (firstTrue == lastBeforeTaking + 1) {
+            EXPECT_LT(wordsTaken, TWordIndex::kAbortInterval);
+        }
+    }
+}
+
+// Long texts sort their matches another way than short ones; the order must not change.
+TEST(TWordIndex, TakeWordsOfLongTextsAgreesWithRepeatedSearch)
+{
+    const TWordIndex& words = SharedWordIndex();
+    std::mt19937 random(4242);
+    for (int round = 0; round < 3; ++round) {
+        std::string text;
+        while (text.size() < 8000) {
+            text += MakeWordyText(random, words);
+        }
+        int calls = 0;
+        TTaken taken;
+        taken.Text = text;
+        ASSERT_TRUE(words.TakeWords(
+            taken.Text, [&taken](std::string_view word) { taken.Words.emplace_back(word); },
+            [&calls] {
+                ++calls;
+                return false;
+            }));
+        // Up to kAbortInterval matches are sorted in one go and make two askings at most.
+        ASSERT_GT(calls, 2) << "too few matches to sort stepwise";
+        ASSERT_EQ(taken, FindRepeatedly(text, false, words));
+    }
+}
+
 // Sanitizer builds are there to watch memory and threads, and slow the plain scan tenfold;
 // a quarter of the texts serves them.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
