@@ -31,7 +31,7 @@ for file in bin/kestrix bin/kestrix-cli \
     share/bash-completion/completions/kestrix-cli \
     share/applications/kestrix.desktop share/metainfo/org.kestrix.kestrix.metainfo.xml \
     share/icons/hicolor/scalable/apps/kestrix.svg share/icons/hicolor/48x48/apps/kestrix.png \
-    share/doc/kestrix/copyright share/doc/kestrix/COPYING.dic share/doc/kestrix/icons.md; do
+    share/doc/kestrix/copyright share/doc/kestrix/changelog.gz share/doc/kestrix/icons.md; do
     [ -f "$usr/$file" ] || fail "not installed: /usr/$file"
 done
 [ -z "$(find "$stage" -name config.dat)" ] || fail "a config.dat was installed"
@@ -73,10 +73,21 @@ offered=$(bash -c 'source "$1"; COMP_WORDS=(kestrix-cli gen); COMP_CWORD=1; _kes
     echo "${COMPREPLY[*]}"' _ "$completion")
 [ "$offered" = generate ] || fail "the completion offers \"$offered\" for \"gen\""
 
+# A line of blanks would end a paragraph of the machine-readable copyright file.
+! grep -qE '^[[:space:]]+$' "$usr/share/doc/kestrix/copyright" ||
+    fail "the copyright file has a line of blanks"
+grep -q '/usr/share/common-licenses/GPL-3' "$usr/share/doc/kestrix/copyright" ||
+    fail "the copyright file does not refer to the system's GPL"
+
 cpack --config "$folder/CPackConfig.cmake" -G DEB -B "$work/deb" >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log" >&2; fail "cpack -G DEB failed"; }
 deb=$(echo "$work"/deb/kestrix_*.deb)
 [ -f "$deb" ] || fail "cpack made no kestrix_*.deb"
+# The changelog's newest entry is the package's version.
+zcat "$usr/share/doc/kestrix/changelog.gz" >"$work/changelog"
+logged=$(dpkg-parsechangelog -l "$work/changelog" -S Version)
+[ "$logged" = "$(dpkg-deb -f "$deb" Version)" ] ||
+    fail "the changelog's newest version is $logged, the package's $(dpkg-deb -f "$deb" Version)"
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libc6 libqt6widgets6 libssl3 qt6-qpa-plugins; do
     [[ $depends == *"$library"* ]] || fail "the package does not depend on $library: $depends"
