@@ -31,21 +31,35 @@ struct TCommand
 int Run(int argc, char** argv)
 {
     CLI::App app("Makes passwords and rates their strength.", "kestrix-cli");
-    app.set_version_flag("--version", std::string("kestrix-cli ") + std::string(FileVersion()),
+    app.set_version_flag("-V,--version", std::string("kestrix-cli ") + std::string(FileVersion()),
                          "Print the version and exit");
+    app.footer(kExitStatusHelp);
     app.require_subcommand(1);
 
     TCheckOptions checkOptions;
     CLI::App* checkParser = AddCheckCommand(app, checkOptions);
     TGenerateRequest generateRequest;
     CLI::App* generateParser = AddGenerateCommand(app, generateRequest);
+    std::string helpTopic;
+    CLI::App* helpParser = app.add_subcommand("help", "Print the help of the program or a command");
+    helpParser->add_option("command", helpTopic, "The command to describe")
+        ->check(CLI::IsMember({"check", "generate"}));
     const std::vector<TCommand> commands = {
-        {checkParser, &checkOptions.Passwords,
-         [&checkOptions] { return RunCheck(checkOptions, std::cin, std::cout, std::cerr); }},
+        {checkParser, &checkOptions.LiteralPasswords,
+         [&checkOptions] { return RunCheck(checkOptions, STDIN_FILENO, std::cout, std::cerr); }},
         {generateParser, nullptr,
          [generateParser, &generateRequest] {
-             CollectClassSteps(*generateParser, generateRequest);
+             CollectCharSteps(*generateParser, generateRequest);
              return RunGenerate(generateRequest, std::cout, std::cerr);
+         }},
+        {helpParser, nullptr,
+         [&app, &helpTopic] {
+             // The program's own help straight from its formatter: asked through the app, it
+             // would describe the command chosen, "help" itself.
+             std::cout << (helpTopic.empty() ? app.get_formatter()->make_help(
+                                                   &app, app.get_name(), CLI::AppFormatMode::Normal)
+                                             : app.get_subcommand(helpTopic)->help(app.get_name()));
+             return kExitOk;
          }},
     };
 
@@ -75,8 +89,7 @@ int Run(int argc, char** argv)
                 std::cerr << "The command takes no arguments after --\n";
                 return kExitUsage;
             }
-            command.FreeArguments->insert(command.FreeArguments->end(), freeArguments.begin(),
-                                          freeArguments.end());
+            *command.FreeArguments = std::move(freeArguments);
         }
         return command.Run();
     }
@@ -90,21 +103,16 @@ int main(int argc, char** argv)
     // A core file would hold the passwords read or made; a refusal changes nothing else.
     kestrix::DisableCoreDumps();
     std::ios::sync_with_stdio(false);
-    // Reading a line flushes the output only for a person at a terminal; piped input is
-    // answered in large writes.
-    if (isatty(STDIN_FILENO) == 0) {
-        std::cin.tie(nullptr);
-    }
     int status = kExitUsage;
     try {
         status = Run(argc, argv);
     } catch (const std::exception& error) {
         std::cerr << "kestrix-cli: " << error.what() << '\n';
-        status = kExitFailed;  // the work failed; the command line itself was fine
+        status = kExitFailed;
     }
     std::cout.flush();
     if (!std::cout.good()) {
-        // Results that never arrived must not pass for a success, nor for a usage error.
+        // Results that never arrived must not pass for a success, nor for a verdict.
         std::cerr << "kestrix-cli: Cannot write the results\n";
         return kExitFailed;
     }

@@ -1,11 +1,20 @@
 #include "cli/unitCheckCommand.h"
 
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cstdint>
-#include <istream>
+#include <cstring>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "cli/unitCommandLine.h"
 #include "cli/unitExitCodes.h"
 #include "engine/unitPasswordAnalyser.h"
 #include "engine/unitWordIndex.h"
@@ -40,38 +49,70 @@ void AppendJsonString(std::string& out, std::string_view text)
 class TChecker final
 {
 public:
-    TChecker(const TCheckOptions& options, std::ostream& out, std::ostream& err)
-        : Options(options), Out(out), Err(err), Words(SharedWordIndex())
+    // place names an entry's position in messages: "Line" or "Password".
+    TChecker(const TCheckOptions& options, std::string_view place, std::ostream& out,
+             std::ostream& err)
+        : Options(options), Place(place), Out(out), Err(err), Words(SharedWordIndex())
     {
     }
     TChecker(const TChecker&) = delete;
     TChecker& operator=(const TChecker&) = delete;
 
-    // A bad entry leaves its mark on the exit status and the rest goes on.
-    void Check(std::string_view entry)
+    // Rates entry, the position-th (from 1). A refused entry leaves its mark on the exit
+    // status and the rest goes on.
+    void Check(std::string_view entry, std::int64_t position)
     {
-        const std::string_view trimmed = TrimControls(entry);
-        if (trimmed.empty()) {
-            Err << "Please specify a password.\n";
-            Status = kExitBadEntry;
+        if (!First && !Options.Json) {
+            Out << '\n';  // a blank line ends each entry's block, a refused entry's too
+        }
+        First = false;
+        if (entry.size() > kMaxEntryBytes) {
+            Refuse(position,
+                   "The password is longer than " + std::to_string(kMaxEntryBytes) + " bytes.");
             return;
         }
-        const std::string password = Options.Raw ? std::string(trimmed) : Utf8ToCp1252(trimmed);
+        const std::string_view trimmed = TrimControls(entry);
+        if (trimmed.empty()) {
+            Refuse(position, "Please specify a password.");
+            return;
+        }
+        std::string password;
+        if (Options.Raw) {
+            password = trimmed;
+        } else {
+            TSingleByteConversion conversion = ConvertUtf8ToCp1252(trimmed);
+            if (!conversion.Exact()) {
+                // Rating a "?" the user never typed would pass a guess off as a verdict.
+                Refuse(position,
+                       DescribeConversionFault(conversion, "The password") +
+                           (conversion.Malformed ? " (--raw takes the bytes as they are)." : "."));
+                return;
+            }
+            password = std::move(conversion.Text);
+        }
         std::int32_t bits = 0;
         std::int32_t quality = 0;
         Issues.Clear();
         AnalysePassword(password, &Words, bits, quality, &Issues, {});
+        if (Options.MinBits && bits < *Options.MinBits) {
+            Raise(kExitBadEntry);
+        }
         if (Options.Json) {
-            PrintJson(password, bits, quality);
+            PrintJson(position, password, bits, quality);
         } else {
             PrintLines(bits);
         }
     }
 
+    // The status for a run that could not read or write all it should have.
+    void Fail() { Raise(kExitFailed); }
+
+    [[nodiscard]] bool Unwritable() const { return !Out.good(); }
     [[nodiscard]] int ExitStatus() const { return Status; }
 
 private:
     const TCheckOptions& Options;
+    const std::string_view Place;
     std::ostream& Out;
     std::ostream& Err;
     const TWordIndex& Words;
@@ -80,17 +121,32 @@ private:
     bool First = true;
     std::string Line;  // reused, so a long run allocates once
 
+    void Raise(int status) { Status = std::max(Status, status); }
+
     [[nodiscard]] const TIssue& IssueAt(int index) const
     {
         return static_cast<const TIssue&>(*Issues.GetItem(index));
     }
 
+    void Refuse(std::int64_t position, const std::string& message)
+    {
+        Raise(kExitBadEntry);
+        if (Options.Json) {
+            Line.assign("{\"line\":");
+            Line += std::to_string(position);
+            Line += ",\"error\":";
+            AppendJsonString(Line, message);
+            Line += "}\n";
+            Out << Line;
+        }
+        // What went before reaches the output first, so that the message stands in its
+        // place when both streams go to one file.
+        Out.flush();
+        Err << Place << ' ' << position << ": " << message << '\n';
+    }
+
     void PrintLines(std::int32_t bits)
     {
-        if (!First) {
-            Out << '\n';  // a blank line between the ratings of two passwords
-        }
-        First = false;
         Out << "Password strength: " << bits << " bits.\n"
             << "Should protect you against " << GetVerdict(bits) << ".\n";
         for (int index = 0; index < Issues.Count(); ++index) {
@@ -100,11 +156,14 @@ private:
         }
     }
 
-    void PrintJson(const std::string& password, std::int32_t bits, std::int32_t quality)
+    void PrintJson(std::int64_t position, const std::string& password, std::int32_t bits,
+                   std::int32_t quality)
     {
         // Written by hand: a general JSON library spends more on building and freeing its
         // tree than the rating itself costs.
-        Line.assign("{\"password\":");
+        Line.assign("{\"line\":");
+        Line += std::to_string(position);
+        Line += ",\"password\":";
         AppendJsonString(Line, Cp1252ToUtf8(password));
         Line += ",\"bits\":" + std::to_string(bits) + ",\"quality\":" + std::to_string(quality) +
                 ",\"verdict\":";
@@ -114,6 +173,8 @@ private:
             const TIssue& issue = IssueAt(index);
             Line += index == 0 ? "{\"kind\":" : ",{\"kind\":";
             Line += std::to_string(issue.Kind);
+            Line +=
+                issue.Kind == kIssueWarning ? ",\"type\":\"warning\"" : ",\"type\":\"suggestion\"";
             Line += ",\"text\":";
             AppendJsonString(Line, Cp1252ToUtf8(issue.Text));
             Line += '}';
@@ -123,35 +184,221 @@ private:
     }
 };
 
+// Lines of a file descriptor, read in large blocks. Only a line feed ends a line; a carriage
+// return before it belongs to the line ending.
+class TLineReader final
+{
+public:
+    enum class TResult
+    {
+        Line,
+        End,
+        Failed,  // Error holds the reason
+    };
+
+    explicit TLineReader(int input) : Input(input), Buffer(kBlockSize) {}
+
+    // The next line, without its ending. Of a line longer than kMaxEntryBytes only the first
+    // kMaxEntryBytes + 1 bytes are kept, enough to refuse it. The last line needs no ending;
+    // an empty one after the last line feed is none.
+    TResult Next(std::string& line)
+    {
+        line.clear();
+        bool cut = false;
+        while (true) {
+            const auto begin = Buffer.begin() + static_cast<std::ptrdiff_t>(Begin);
+            const auto end = Buffer.begin() + static_cast<std::ptrdiff_t>(End);
+            const auto lineFeed = std::find(begin, end, '\n');
+            const std::size_t room = kMaxEntryBytes + 1 - line.size();
+            const auto taken = static_cast<std::size_t>(lineFeed - begin);
+            line.append(begin, begin + static_cast<std::ptrdiff_t>(std::min(taken, room)));
+            cut = cut || taken > room;
+            if (lineFeed != end) {
+                Begin += taken + 1;
+                if (!cut && !line.empty() && line.back() == '\r') {
+                    line.pop_back();
+                }
+                return TResult::Line;
+            }
+            Begin = End;
+            if (AtEnd) {
+                return line.empty() && !cut ? TResult::End : TResult::Line;
+            }
+            if (!Fill()) {
+                return TResult::Failed;
+            }
+        }
+    }
+
+    int Error = 0;
+
+private:
+    static constexpr std::size_t kBlockSize = 65536;
+
+    int Input;
+    std::vector<char> Buffer;
+    std::size_t Begin = 0;
+    std::size_t End = 0;
+    bool AtEnd = false;
+
+    bool Fill()
+    {
+        while (true) {
+            const ssize_t got = read(Input, Buffer.data(), Buffer.size());
+            if (got >= 0) {
+                Begin = 0;
+                End = static_cast<std::size_t>(got);
+                AtEnd = got == 0;
+                return true;
+            }
+            if (errno != EINTR) {
+                Error = errno;
+                return false;
+            }
+        }
+    }
+};
+
+// The terminal's settings while echo is off, for the signal handler that restores them.
+termios SavedTerminal{};
+int HiddenTerminal = -1;
+
+extern "C" void RestoreTerminalAndRaise(int signal)
+{
+    tcsetattr(HiddenTerminal, TCSANOW, &SavedTerminal);
+    raise(signal);  // the handler was reset on entry, so the signal now does what it would
+}
+
+// Turns the terminal's echo off for its lifetime; an interrupt while it is off turns it back
+// on before the program ends, so the shell is never left typing blind.
+class TEchoOff final
+{
+public:
+    explicit TEchoOff(int terminal)
+    {
+        if (tcgetattr(terminal, &SavedTerminal) != 0) {
+            return;
+        }
+        HiddenTerminal = terminal;
+        struct sigaction restore = {};
+        restore.sa_handler = RestoreTerminalAndRaise;
+        restore.sa_flags = SA_RESETHAND;
+        sigemptyset(&restore.sa_mask);
+        for (std::size_t index = 0; index < kSignals.size(); ++index) {
+            sigaction(kSignals[index], &restore, &Previous[index]);
+        }
+        termios hidden = SavedTerminal;
+        hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        hidden.c_lflag |= ECHONL;  // the line feed still shows, so the next output starts afresh
+        Active = tcsetattr(terminal, TCSAFLUSH, &hidden) == 0;
+    }
+    ~TEchoOff()
+    {
+        if (HiddenTerminal < 0) {
+            return;
+        }
+        if (Active) {
+            tcsetattr(HiddenTerminal, TCSAFLUSH, &SavedTerminal);
+        }
+        for (std::size_t index = 0; index < kSignals.size(); ++index) {
+            sigaction(kSignals[index], &Previous[index], nullptr);
+        }
+        HiddenTerminal = -1;
+    }
+    TEchoOff(const TEchoOff&) = delete;
+    TEchoOff& operator=(const TEchoOff&) = delete;
+
+private:
+    static constexpr std::array<int, 4> kSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+    std::array<struct sigaction, 4> Previous{};
+    bool Active = false;
+};
+
 }  // namespace
 
 CLI::App* AddCheckCommand(CLI::App& app, TCheckOptions& options)
 {
     CLI::App* command = app.add_subcommand(
-        "check", "Rate passwords: each argument, or each line of standard input when none.");
+        "check",
+        "Rate passwords: each argument, or each line of standard input when there are none or "
+        "the only one is -; at a terminal with none, asks for one without showing it");
+    command->footer(std::string("Arguments can be seen by other users in the process list: "
+                                "prefer standard input.\n") +
+                    kCheckStatusHelp);
+    command->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     command->add_option("password", options.Passwords,
                         "Passwords to rate (put -- before one that starts with -)");
     command->add_flag("--raw", options.Raw,
                       "Take the bytes as single-byte (Windows-1252) text instead of UTF-8");
-    command->add_flag("--json", options.Json, "Print one JSON object per password");
+    command->add_flag("--json", options.Json,
+                      "Print one JSON object per entry: its line, and its rating or error");
+    command
+        ->add_option("--min-bits", options.MinBits,
+                     "Exit with status 1 when a rating falls below these bits")
+        ->type_name("N")
+        ->transform(DecimalNumber());
     return command;
 }
 
-int RunCheck(const TCheckOptions& options, std::istream& in, std::ostream& out, std::ostream& err)
+int RunCheck(const TCheckOptions& options, int input, std::ostream& out, std::ostream& err)
 {
-    TChecker checker(options, out, err);
-    if (!options.Passwords.empty()) {
-        for (const std::string& password : options.Passwords) {
-            checker.Check(password);
+    const bool dash = std::find(options.Passwords.begin(), options.Passwords.end(), "-") !=
+                      options.Passwords.end();
+    const std::size_t given = options.Passwords.size() + options.LiteralPasswords.size();
+    if (dash && given > 1) {
+        err << "Give - alone to read standard input; put -- before a password \"-\".\n";
+        return kExitUsage;
+    }
+    if (given > 0 && !dash) {
+        TChecker checker(options, "Password", out, err);
+        std::int64_t position = 0;
+        for (const auto* list : {&options.Passwords, &options.LiteralPasswords}) {
+            for (const std::string& password : *list) {
+                checker.Check(password, ++position);
+                if (checker.Unwritable()) {
+                    checker.Fail();
+                    return checker.ExitStatus();
+                }
+            }
         }
         return checker.ExitStatus();
     }
-    // Only a line feed ends a line; a carriage return before it belongs to the line ending.
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
+
+    TChecker checker(options, "Line", out, err);
+    TLineReader reader(input);
+    const bool terminal = isatty(input) == 1;
+    std::string line;
+    TLineReader::TResult result = TLineReader::TResult::End;
+    if (terminal && !dash) {
+        // One password, never shown: not on the screen, not in the shell's history.
+        {
+            // Echo goes off before the prompt shows, so that nothing typed after it is seen.
+            const TEchoOff echoOff(input);
+            err << "Password: " << std::flush;
+            result = reader.Next(line);
         }
-        checker.Check(line);
+        if (result == TLineReader::TResult::Line) {
+            checker.Check(line, 1);
+        }
+    } else {
+        for (std::int64_t position = 1; (result = reader.Next(line)) == TLineReader::TResult::Line;
+             ++position) {
+            checker.Check(line, position);
+            if (checker.Unwritable()) {
+                break;
+            }
+            if (terminal) {
+                out.flush();  // a person typing lines sees each rating at once
+            }
+        }
+    }
+    if (checker.Unwritable()) {
+        checker.Fail();
+    }
+    if (result == TLineReader::TResult::Failed) {
+        out.flush();
+        err << "kestrix-cli: Cannot read standard input: " << std::strerror(reader.Error) << '\n';
+        checker.Fail();
     }
     return checker.ExitStatus();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,18 +13,26 @@ class App;
 
 namespace kestrix {
 
+// The longest entry rated, in bytes as given; a longer one is refused, and a longer line is
+// never held in memory whole.
+inline constexpr std::size_t kMaxEntryBytes = 4096;
+
 struct TCheckOptions
 {
-    std::vector<std::string> Passwords;  // as given; standard input is read when empty
-    bool Raw = false;                    // take the bytes as single-byte text unconverted
-    bool Json = false;                   // one JSON object per line instead of plain lines
+    std::vector<std::string> Passwords;         // as given; "-" alone reads standard input
+    std::vector<std::string> LiteralPasswords;  // given after "--": never options, never "-"
+    bool Raw = false;                           // take the bytes as single-byte text unconverted
+    bool Json = false;                    // one JSON object per entry instead of blocks of lines
+    std::optional<std::int32_t> MinBits;  // a rating below it makes the status 1
 };
 
 // Adds the "check" command to app; parsing fills options.
 CLI::App* AddCheckCommand(CLI::App& app, TCheckOptions& options);
 
-// Rates each password of options, or each line of in when there are none. Returns the exit
-// status: 1 when an entry was empty (the others are still rated), 0 otherwise.
-int RunCheck(const TCheckOptions& options, std::istream& in, std::ostream& out, std::ostream& err);
+// Rates each password of options, or each line read from input when there are none or "-";
+// at a terminal with none, asks for one password with echo off. Returns the exit status: 2
+// for a usage error or a failed read or write, else 1 when an entry was refused or rated
+// below options.MinBits (the others are still rated), else 0.
+int RunCheck(const TCheckOptions& options, int input, std::ostream& out, std::ostream& err);
 
 }  // namespace kestrix

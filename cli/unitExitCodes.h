@@ -4,8 +4,21 @@ namespace kestrix {
 
 // Exit statuses of kestrix-cli, the same for every command.
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitBadEntry = 1;  // an entry was refused; the others were handled
+inline constexpr int kExitBadEntry = 1;  // an entry was refused or fell below a threshold; the
+                                         // others were handled
 inline constexpr int kExitUsage = 2;     // unknown option, missing command, value out of range
-inline constexpr int kExitFailed = 1;    // the work itself failed, as a refused entry does
+inline constexpr int kExitFailed = 2;    // reading or writing failed, or the work itself did:
+                                         // results are missing, which no script may take for
+                                         // a verdict on an entry
+// The statuses as the help texts state them.
+inline constexpr const char* kExitStatusHelp =
+    "Exit status: 0 all done; 1 an entry refused, or rated below check --min-bits (the others "
+    "are still handled); 2 a usage error, or a read or write failure.";
+inline constexpr const char* kCheckStatusHelp =
+    "Exit status: 0 all done; 1 an entry refused or rated below --min-bits (the others are "
+    "still rated); 2 a usage error, or a read or write failure.";
+inline constexpr const char* kGenerateStatusHelp =
+    "Exit status: 0 all done; 2 a usage error (characters without a Windows-1252 form "
+    "included), or a failure to make or write the passwords.";
 
 }  // namespace kestrix

@@ -1,11 +1,14 @@
 #include "cli/unitGenerateCommand.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cctype>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string_view>
 
+#include "cli/unitCommandLine.h"
 #include "cli/unitExitCodes.h"
 #include "engine/unitCharSets.h"
 #include "engine/unitEntropy.h"
@@ -55,6 +58,46 @@ const TCharPreset* FindPreset(std::string_view name)
     return nullptr;
 }
 
+std::vector<std::string> ClassNames(bool withLookAlike)
+{
+    std::vector<std::string> names;
+    for (const TCharClass& charClass : kCharClasses) {
+        names.push_back(Simplified(charClass.Caption));
+    }
+    if (withLookAlike) {
+        names.emplace_back(kLookAlikeName);
+    }
+    return names;
+}
+
+std::vector<std::string> PresetNames()
+{
+    std::vector<std::string> names;
+    for (const TCharPreset& preset : kCharPresets) {
+        names.emplace_back(preset.Caption);
+    }
+    return names;
+}
+
+// The classes a password must hold under --require-each: those with a character in allowed.
+std::vector<std::string_view> ClassesIn(std::string_view allowed)
+{
+    std::vector<std::string_view> present;
+    for (const TCharClass& charClass : kCharClasses) {
+        if (allowed.find_first_of(charClass.Chars) != std::string_view::npos) {
+            present.push_back(charClass.Chars);
+        }
+    }
+    return present;
+}
+
+bool HoldsEach(std::string_view password, const std::vector<std::string_view>& classes)
+{
+    return std::all_of(classes.begin(), classes.end(), [password](std::string_view chars) {
+        return password.find_first_of(chars) != std::string_view::npos;
+    });
+}
+
 void PrintPassword(std::ostream& out, bool json, const std::string& password, std::int32_t bits,
                    std::int32_t quality)
 {
@@ -66,6 +109,72 @@ void PrintPassword(std::ostream& out, bool json, const std::string& password, st
     } else {
         out << text << '\n';
     }
+}
+
+// The single-byte form of text given as an option's value, or nullopt after a message that
+// names what has none.
+std::optional<std::string> SingleByteValue(const std::string& text, std::string_view option,
+                                           std::ostream& err)
+{
+    TSingleByteConversion conversion = ConvertUtf8ToCp1252(text);
+    if (!conversion.Exact()) {
+        err << DescribeConversionFault(conversion, "The text of " + std::string(option)) << ".\n";
+        return std::nullopt;
+    }
+    return std::move(conversion.Text);
+}
+
+// The allowed characters the request makes, single-byte; nullopt after a message on err.
+std::optional<std::string> AllowedChars(const TGenerateRequest& request, std::ostream& err)
+{
+    if (request.Chars && request.Preset) {
+        err << "Give either --chars or --preset, not both.\n";
+        return std::nullopt;
+    }
+    std::string allowed(kDefaultAllowedChars);
+    if (request.Chars) {
+        std::optional<std::string> chars = SingleByteValue(*request.Chars, "--chars", err);
+        if (!chars) {
+            return std::nullopt;
+        }
+        allowed = std::move(*chars);
+    } else if (request.Preset) {
+        const TCharPreset* preset = FindPreset(*request.Preset);
+        if (preset == nullptr) {
+            err << "Unknown preset: " << *request.Preset << "\n";
+            return std::nullopt;
+        }
+        allowed = preset->Text;
+    }
+    for (const TCharStep& step : request.CharSteps) {
+        if (step.Kind == TCharStep::TKind::ExcludeChars) {
+            const std::optional<std::string> chars =
+                SingleByteValue(step.Value, "--exclude-chars", err);
+            if (!chars) {
+                return std::nullopt;
+            }
+            allowed = ExcludeChars(allowed, *chars);
+            continue;
+        }
+        if (step.Kind == TCharStep::TKind::ExcludeClass &&
+            Simplified(step.Value) == Simplified(kLookAlikeName)) {
+            allowed = ExcludeChars(allowed, kLookAlikeChars);
+            continue;
+        }
+        const TCharClass* charClass = FindClass(step.Value);
+        if (charClass == nullptr) {
+            err << "Unknown character class: " << step.Value << "\n";
+            return std::nullopt;
+        }
+        allowed = step.Kind == TCharStep::TKind::IncludeClass
+                      ? IncludeChars(allowed, charClass->Chars)
+                      : ExcludeChars(allowed, charClass->Chars);
+    }
+    if (TrimControls(allowed).empty()) {
+        err << "Please specify the allowed chars.\n";
+        return std::nullopt;
+    }
+    return allowed;
 }
 
 }  // namespace
@@ -81,33 +190,18 @@ int RunGenerate(const TGenerateRequest& request, std::ostream& out, std::ostream
         err << "The number of passwords must be from 1 to 1000.\n";
         return kExitUsage;
     }
-    std::string allowed(kDefaultAllowedChars);
-    if (request.Chars && request.Preset) {
-        err << "Give either --chars or --preset, not both.\n";
+    const std::optional<std::string> allowed = AllowedChars(request, err);
+    if (!allowed) {
         return kExitUsage;
     }
-    if (request.Chars) {
-        allowed = Utf8ToCp1252(*request.Chars);
-    } else if (request.Preset) {
-        const TCharPreset* preset = FindPreset(*request.Preset);
-        if (preset == nullptr) {
-            err << "Unknown preset: " << *request.Preset << "\n";
+    std::vector<std::string_view> required;
+    if (request.RequireEach) {
+        required = ClassesIn(NormalizeChars(*allowed));
+        if (static_cast<std::size_t>(request.Length) < required.size()) {
+            err << "The length must be at least " << required.size()
+                << " to hold a character of each class of the allowed characters.\n";
             return kExitUsage;
         }
-        allowed = preset->Text;
-    }
-    for (const TClassStep& step : request.ClassSteps) {
-        const TCharClass* charClass = FindClass(step.ClassName);
-        if (charClass == nullptr) {
-            err << "Unknown character class: " << step.ClassName << "\n";
-            return kExitUsage;
-        }
-        allowed = step.Include ? IncludeChars(allowed, charClass->Chars)
-                               : ExcludeChars(allowed, charClass->Chars);
-    }
-    if (TrimControls(allowed).empty()) {
-        err << "Please specify the allowed chars.\n";
-        return kExitUsage;
     }
 
     // Without a desktop the collector samples nothing; the system's random bytes that every
@@ -118,6 +212,9 @@ int RunGenerate(const TGenerateRequest& request, std::ostream& out, std::ostream
     THandOff handOff;
     bool finished = false;
     int starts = 0;
+    std::int32_t printed = 0;
+    std::int32_t failedInRow = 0;
+    bool unwritable = false;
     {
         TGenerateThread worker(&handOff, extraRandom);
         // The worker starts a failed batch again from its start notice, which suits a window
@@ -127,16 +224,41 @@ int RunGenerate(const TGenerateRequest& request, std::ostream& out, std::ostream
                 worker.Stop();
             }
         };
+        // A password that misses a required class is dropped whole and the next one drawn,
+        // so the passwords given stay as likely as each other.
         worker.OnPassword = [&](TGenerateThread&, const std::string& password, std::int32_t bits,
                                 std::int32_t quality) {
+            if (!HoldsEach(password, required)) {
+                if (++failedInRow >= request.MaxFailedDraws) {
+                    worker.Stop();
+                }
+                return;
+            }
+            failedInRow = 0;
             PrintPassword(out, request.Json, password, bits, quality);
+            unwritable = !out.good();
+            if (++printed >= request.Number || unwritable) {
+                worker.Stop();
+            }
         };
         worker.OnFinish = [&finished] { finished = true; };
-        worker.Start(request.Length, request.Number, allowed, request.Readable);
+        // Asked for without end when passwords may be dropped; the receiver stops the batch.
+        const std::int32_t draws =
+            request.RequireEach ? std::numeric_limits<std::int32_t>::max() : request.Number;
+        worker.Start(request.Length, draws, *allowed, request.Readable);
         handOff.ServeUntil([&finished, &starts] { return finished || starts > 1; });
     }
     out.flush();
-    if (starts > 1) {
+    if (unwritable || !out.good()) {
+        return kExitFailed;  // the caller names the failed output
+    }
+    if (failedInRow >= request.MaxFailedDraws) {
+        err << "None of " << request.MaxFailedDraws
+            << " passwords in a row held a character of each class; allow more characters "
+               "of the rare classes, or a greater length.\n";
+        return kExitFailed;
+    }
+    if (starts > 1 || printed < request.Number) {
         err << "Password generation failed.\n";
         return kExitFailed;
     }
@@ -146,42 +268,67 @@ int RunGenerate(const TGenerateRequest& request, std::ostream& out, std::ostream
 CLI::App* AddGenerateCommand(CLI::App& app, TGenerateRequest& request)
 {
     CLI::App* command = app.add_subcommand("generate", "Compose and rate random passwords");
-    command->add_option("--length", request.Length, "Characters per password, 3 to 100")
+    command->footer(kGenerateStatusHelp);
+    // A value given twice: the later one counts, as a shell alias can then be overridden.
+    command->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    command->add_option("-l,--length", request.Length, "Characters per password")
+        ->transform(DecimalNumber())
+        ->check(CLI::Range(kMinLength, kMaxLength))
         ->capture_default_str();
-    command->add_option("--number", request.Number, "Passwords to make, 1 to 1000")
+    command->add_option("-n,--number", request.Number, "Passwords to make")
+        ->transform(DecimalNumber())
+        ->check(CLI::Range(kMinNumber, kMaxNumber))
         ->capture_default_str();
-    command->add_option("--chars", request.Chars, "The allowed characters (UTF-8)");
-    command->add_option("--preset", request.Preset,
-                        "Allowed characters of a preset: Lowercase, \"Lowercase + Numbers\", "
-                        "Uppercase, \"Uppercase + Numbers\", Alphabetic, Alphanumeric, "
-                        "\"Alphanumeric + Special\"");
-    command->add_option("--include", "Put a class first: lowercase, uppercase, numbers, special")
+    command->add_option("-c,--chars", request.Chars, "The allowed characters (UTF-8)");
+    command
+        ->add_option("-p,--preset", request.Preset,
+                     "Allowed characters of a preset (case and spaces ignored)")
+        ->check(CLI::IsMember(PresetNames(), CLI::ignore_case, CLI::ignore_space));
+    command->add_option("--include", "Put a class first, its characters added (may be repeated)")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-        ->type_name("CLASS");
-    command->add_option("--exclude", "Remove a class: lowercase, uppercase, numbers, special")
+        ->type_name("CLASS")
+        ->check(CLI::IsMember(ClassNames(false), CLI::ignore_case));
+    command
+        ->add_option("--exclude",
+                     "Remove a class, or the look-alike characters B8G6I1l|0OQDS5Z2`'\" "
+                     "(may be repeated)")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-        ->type_name("CLASS");
-    command->add_flag("--readable", request.Readable,
+        ->type_name("CLASS")
+        ->check(CLI::IsMember(ClassNames(true), CLI::ignore_case));
+    command->add_option("--exclude-chars", "Remove these characters (UTF-8; may be repeated)")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->type_name("TEXT");
+    command->add_flag("-r,--readable", request.Readable,
                       "Alternate consonant-like and vowel-like characters");
-    command->add_flag("--json", request.Json, "One JSON object per line: password, bits, quality");
+    command->add_flag("--require-each", request.RequireEach,
+                      "Put a character of every class the allowed characters hold (lowercase, "
+                      "uppercase, numbers, special) in every password");
+    command->add_flag("-j,--json", request.Json,
+                      "One JSON object per line: password, bits, quality");
     return command;
 }
 
-void CollectClassSteps(const CLI::App& command, TGenerateRequest& request)
+void CollectCharSteps(const CLI::App& command, TGenerateRequest& request)
 {
-    request.ClassSteps.clear();
+    static const std::map<std::string, TCharStep::TKind> kinds = {
+        {"--include", TCharStep::TKind::IncludeClass},
+        {"--exclude", TCharStep::TKind::ExcludeClass},
+        {"--exclude-chars", TCharStep::TKind::ExcludeChars},
+    };
+    request.CharSteps.clear();
     std::map<const CLI::Option*, std::size_t> taken;
     for (const CLI::Option* option : command.parse_order()) {
-        const bool include = option->get_name() == "--include";
-        if (!include && option->get_name() != "--exclude") {
+        const auto kind = kinds.find(option->get_name());
+        if (kind == kinds.end()) {
             continue;
         }
         const std::vector<std::string>& values = option->results();
         std::size_t& next = taken[option];
         if (next < values.size()) {
-            request.ClassSteps.push_back({include, values[next++]});
+            request.CharSteps.push_back({kind->second, values[next++]});
         }
     }
 }

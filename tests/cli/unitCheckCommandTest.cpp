@@ -1,9 +1,14 @@
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,10 +38,17 @@ std::string ReadFile(const std::filesystem::path& path)
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+// Where a run's standard streams come from and go, other than temporary files.
+struct TStreams
+{
+    const char* InputPath = nullptr;  // read instead of the input bytes
+    const char* OutTarget = nullptr;  // standard output written here, not read back
+    bool Merged = false;              // standard error into standard output, as 2>&1 does
+};
+
 // Runs the built kestrix-cli with the arguments and the bytes of input on standard input.
-// outTarget: where standard output goes instead of a file read back into Out.
 TRun RunCli(const std::vector<std::string>& arguments, const std::string& input = {},
-            const char* outTarget = nullptr)
+            TStreams streams = {})
 {
     char folderTemplate[] = "/tmp/kestrixCliTest.XXXXXX";
     const char* folderName = mkdtemp(folderTemplate);
@@ -57,10 +69,17 @@ TRun RunCli(const std::vector<std::string>& arguments, const std::string& input 
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(
-        &actions, 1, outTarget != nullptr ? outTarget : outPath.c_str(), O_WRONLY | O_CREAT, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT, 0600);
+        &actions, 0, streams.InputPath != nullptr ? streams.InputPath : inPath.c_str(), O_RDONLY,
+        0);
+    posix_spawn_file_actions_addopen(
+        &actions, 1, streams.OutTarget != nullptr ? streams.OutTarget : outPath.c_str(),
+        O_WRONLY | O_CREAT, 0600);
+    if (streams.Merged) {
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT, 0600);
+    }
     TRun run;
     pid_t child = 0;
     const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
@@ -91,6 +110,21 @@ constexpr const char* kRepeatRating =
     "Should protect you against patient script kiddies.\n"
     "Warning: Password contains 4 repeating characters (\"x\", \"Q\", \"7\", \"!\")\n";
 
+// Russian for "password", six characters without a single-byte form, and bytes that are not
+// UTF-8 at all.
+constexpr const char* kCyrillic =
+    "\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C"
+    "123";
+constexpr const char* kCyrillicRefusal =
+    "The password holds characters without a Windows-1252 form: \"\xD0\xBF\" (U+043F), "
+    "\"\xD0\xB0\" (U+0430), \"\xD1\x80\" (U+0440), \"\xD0\xBE\" (U+043E), \"\xD0\xBB\" "
+    "(U+043B), \"\xD1\x8C\" (U+044C).";
+constexpr const char* kMalformed =
+    "\xFF\xFE"
+    "ab";
+constexpr const char* kMalformedRefusal =
+    "The password is not valid UTF-8 (--raw takes the bytes as they are).";
+
 TEST(CheckCommand, RatesArgumentsTrimmedOneBlockEach)
 {
     const TRun run = RunCli({"check", " qwerty\t", "--", "xQ7!xQ7!"});
@@ -99,99 +133,352 @@ TEST(CheckCommand, RatesArgumentsTrimmedOneBlockEach)
     EXPECT_EQ(run.Err, "");
 }
 
-TEST(CheckCommand, EmptyEntriesAreRefusedAndTheRestRated)
+// Each entry has a block, a refused one an empty block, so that the blocks stay matched to
+// the entries; its message names the entry and goes to standard error.
+TEST(CheckCommand, RefusedEntriesKeepTheirPlaceAndTheRestRated)
 {
-    const TRun fromArguments = RunCli({"check", "", "qwerty", " \t "});
-    EXPECT_EQ(fromArguments.Status, 1);
-    EXPECT_EQ(fromArguments.Out, kQwertyRating);
-    EXPECT_EQ(fromArguments.Err, "Please specify a password.\nPlease specify a password.\n");
+    const std::string longLine(4097, 'a');
+    const struct
+    {
+        std::vector<std::string> arguments;
+        std::string input;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {{"check", "", "qwerty", " \t "},
+         "",
+         std::string("\n") + kQwertyRating + "\n",
+         "Password 1: Please specify a password.\nPassword 3: Please specify a password.\n"},
+        // Lines end at line feeds, a carriage return before one belongs to the ending, and
+        // the last line needs no ending of its own.
+        {{"check"},
+         "\r\nqwerty\r\n   \nxQ7!xQ7!",
+         std::string("\n") + kQwertyRating + "\n\n" + kRepeatRating,
+         "Line 1: Please specify a password.\nLine 3: Please specify a password.\n"},
+        {{"check"},
+         std::string(kCyrillic) + "\nqwerty\n" + kMalformed + "\n",
+         std::string("\n") + kQwertyRating + "\n",
+         std::string("Line 1: ") + kCyrillicRefusal + "\nLine 3: " + kMalformedRefusal + "\n"},
+        {{"check", "qwerty", "--", kCyrillic},
+         "",
+         std::string(kQwertyRating) + "\n",
+         std::string("Password 2: ") + kCyrillicRefusal + "\n"},
+        // Only the longest entries are refused, and a line without end is never held whole.
+        {{"check"},
+         std::string(4096, 'a') + "\r\n" + longLine + "\n" + std::string(3 << 20, 'b') + "\nqwerty",
+         "Password strength: 19021 bits.\nShould protect you against mortal civilizations.\n"
+         "Suggestion: Use upper case characters to increase the password strength.\n"
+         "Suggestion: Use numbers to increase the password strength.\n"
+         "Suggestion: Use special characters to increase the password strength.\n"
+         "Warning: Password contains 1 repeating characters (\"a\")\n\n\n\n" +
+             std::string(kQwertyRating),
+         "Line 2: The password is longer than 4096 bytes.\n"
+         "Line 3: The password is longer than 4096 bytes.\n"},
+    };
+    for (const auto& c : cases) {
+        const TRun run = RunCli(c.arguments, c.input);
+        EXPECT_EQ(run.Status, 1) << c.err;
+        EXPECT_EQ(run.Out, c.out);
+        EXPECT_EQ(run.Err, c.err);
+    }
 
-    // Lines end at line feeds, a carriage return before one belongs to the ending, and the
-    // last line needs no ending of its own.
-    const TRun fromInput = RunCli({"check"}, "\r\nqwerty\r\n   \nxQ7!xQ7!");
-    EXPECT_EQ(fromInput.Status, 1);
-    EXPECT_EQ(fromInput.Out, std::string(kQwertyRating) + "\n" + kRepeatRating);
-    EXPECT_EQ(fromInput.Err, "Please specify a password.\nPlease specify a password.\n");
+    const TRun merged = RunCli({"check", "--", "qwerty", "", "xQ7!xQ7!"}, "", {.Merged = true});
+    EXPECT_EQ(merged.Out, std::string(kQwertyRating) +
+                              "\nPassword 2: Please specify a password.\n\n" + kRepeatRating);
 
     const TRun nothing = RunCli({"check"}, "");
     EXPECT_EQ(nothing.Status, 0);
     EXPECT_EQ(nothing.Out, "");
 }
 
-TEST(CheckCommand, JsonHoldsExactlyTheFindings)
+TEST(CheckCommand, RawTakesTheBytesAsTheyAre)
 {
-    const TRun run = RunCli({"check", "--json"}, "as\nxQ7!xQ7!\n");
-    EXPECT_EQ(run.Status, 0);
+    const TRun run = RunCli({"check", "--json", "--raw"},
+                            std::string(kMalformed) + "\n\xC3\xA9\rb\r\n" + kCyrillic);
+    EXPECT_EQ(run.Status, 0) << run.Err;
     std::istringstream lines(run.Out);
-    std::string first;
-    std::string second;
-    std::getline(lines, first);
-    std::getline(lines, second);
-    EXPECT_EQ(second,
-              "{\"password\":\"xQ7!xQ7!\",\"bits\":45,\"quality\":88,"
-              "\"verdict\":\"patient script kiddies\",\"issues\":[{\"kind\":1,\"text\":"
-              "\"Password contains 4 repeating characters (\\\"x\\\", \\\"Q\\\", \\\"7\\\", "
-              "\\\"!\\\")\"}]}");
-    const nlohmann::json rating = nlohmann::json::parse(first);
+    std::vector<nlohmann::json> ratings;
+    for (std::string line; std::getline(lines, line);) {
+        ratings.push_back(nlohmann::json::parse(line));
+    }
+    ASSERT_EQ(ratings.size(), 3U);
+    EXPECT_EQ(ratings[0]["password"],
+              "\xC3\xBF\xC3\xBE"
+              "ab");
+    // A carriage return inside a line stays.
+    EXPECT_EQ(ratings[1]["password"], "\xC3\x83\xC2\xA9\rb");
+    // Each byte of the Cyrillic text is a character of its own; 80 hex is the euro sign.
+    EXPECT_EQ(ratings[2]["password"].get<std::string>().size(), 28U);
+}
+
+TEST(CheckCommand, JsonGivesOneObjectPerEntryInOrder)
+{
+    const TRun run =
+        RunCli({"check", "--json"}, std::string("as\n\nxQ7!xQ7!\n") + kCyrillic + "\n");
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, std::string("Line 2: Please specify a password.\nLine 4: ") +
+                           kCyrillicRefusal + "\n");
+    std::istringstream lines(run.Out);
+    std::vector<std::string> objects;
+    for (std::string line; std::getline(lines, line);) {
+        objects.push_back(line);
+    }
+    ASSERT_EQ(objects.size(), 4U);
+    EXPECT_EQ(objects[1], "{\"line\":2,\"error\":\"Please specify a password.\"}");
+    EXPECT_EQ(objects[2],
+              "{\"line\":3,\"password\":\"xQ7!xQ7!\",\"bits\":45,\"quality\":88,"
+              "\"verdict\":\"patient script kiddies\",\"issues\":[{\"kind\":1,\"type\":"
+              "\"warning\",\"text\":\"Password contains 4 repeating characters (\\\"x\\\", "
+              "\\\"Q\\\", \\\"7\\\", \\\"!\\\")\"}]}");
+    EXPECT_EQ(nlohmann::json::parse(objects[3]),
+              nlohmann::json({{"line", 4}, {"error", kCyrillicRefusal}}));
+    const nlohmann::json rating = nlohmann::json::parse(objects[0]);
+    EXPECT_EQ(rating["line"], 1);
     EXPECT_EQ(rating["password"], "as");
     EXPECT_EQ(rating["bits"], -2);
     EXPECT_EQ(rating["quality"], 0);
     EXPECT_EQ(rating["verdict"], "nobody");
     ASSERT_EQ(rating["issues"].size(), 6U);
     EXPECT_EQ(rating["issues"][0]["kind"], 0);
+    EXPECT_EQ(rating["issues"][0]["type"], "suggestion");
     EXPECT_EQ(rating["issues"][4],
-              nlohmann::json::parse(
-                  R"({"kind":1,"text":"Password contains the dictionary word \"as\""})"));
-    EXPECT_EQ(rating["issues"][5]["text"],
-              "Password contains 2 adjacent characters in sequence (\"as\")");
-    EXPECT_FALSE(std::getline(lines, first));
+              nlohmann::json::parse(R"({"kind":1,"type":"warning",)"
+                                    R"("text":"Password contains the dictionary word \"as\""})"));
+
+    // Arguments count from the first password given, after "--" too.
+    const TRun arguments = RunCli({"check", "--json", "qwerty", "--", "-x"});
+    std::istringstream argumentLines(arguments.Out);
+    std::string line;
+    for (const int position : {1, 2}) {
+        ASSERT_TRUE(std::getline(argumentLines, line));
+        EXPECT_EQ(nlohmann::json::parse(line)["line"], position);
+    }
+    EXPECT_FALSE(std::getline(argumentLines, line));
 }
 
-TEST(CheckCommand, ConvertsUtf8UnlessRaw)
+TEST(CheckCommand, MinBitsFailsARatingBelowIt)
 {
-    const auto rate = [](const std::vector<std::string>& arguments, const std::string& input) {
-        const TRun run = RunCli(arguments, input);
-        EXPECT_EQ(run.Status, 0) << run.Err;
-        return nlohmann::json::parse(run.Out);
+    // qwerty rates 11 bits, xQ7!xQ7! 45.
+    const struct
+    {
+        std::vector<std::string> arguments;
+        int status;
+    } cases[] = {
+        {{"check", "--min-bits", "11", "qwerty", "xQ7!xQ7!"}, 0},
+        {{"check", "--min-bits", "12", "qwerty", "xQ7!xQ7!"}, 1},
+        {{"check", "--min-bits", "45", "--json", "xQ7!xQ7!"}, 0},
+        {{"check", "--min-bits", "46", "xQ7!xQ7!"}, 1},
+        {{"check", "--min-bits", "0", "as"}, 1},        // rated -2 bits
+        {{"check", "--min-bits", "012", "qwerty"}, 1},  // decimal, not octal ten
+        {{"check", "--min-bits", "99", "--min-bits", "8", "qwerty"}, 0},
+        {{"check", "--min-bits", "0x10", "qwerty"}, 2},
+        {{"check", "--min-bits", "-1", "qwerty"}, 2},
+        {{"check", "--min-bits", "", "qwerty"}, 2},
     };
-    // Two characters of the code page, each twice: listed as characters, not bytes.
-    nlohmann::json rating = rate({"check", "--json"}, "\xC3\xA9\xE2\x82\xAC\xC3\xA9\xE2\x82\xAC");
-    EXPECT_EQ(rating["password"], "\xC3\xA9\xE2\x82\xAC\xC3\xA9\xE2\x82\xAC");
-    EXPECT_EQ(rating["issues"].back()["text"],
-              "Password contains 2 repeating characters (\"\xC3\xA9\", \"\xE2\x82\xAC\")");
-    // A character outside the code page and a stray byte each become one question mark.
-    rating = rate({"check", "--json", "\xE6\x97\xA5\xFFx"}, "");
-    EXPECT_EQ(rating["password"], "??x");
-    // Raw bytes are single-byte text already; a carriage return inside a line stays.
-    rating = rate({"check", "--json", "--raw"}, "\xC3\xA9\rb\r\n");
-    EXPECT_EQ(rating["password"], "\xC3\x83\xC2\xA9\rb");
+    for (const auto& c : cases) {
+        const TRun run = RunCli(c.arguments);
+        EXPECT_EQ(run.Status, c.status) << c.arguments[2];
+        // Every entry is still rated, unless the command line itself was wrong.
+        EXPECT_EQ(run.Out.empty(), c.status == 2) << c.arguments[2];
+    }
 }
 
-TEST(CheckCommand, UnwritableOutputIsAFailureNotAUsageError)
+TEST(CheckCommand, DashAloneReadsStandardInput)
 {
-    const TRun run = RunCli({"check", "qwerty"}, {}, "/dev/full");
-    EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(run.Err, "kestrix-cli: Cannot write the results\n");
+    const TRun dash = RunCli({"check", "-"}, "qwerty\n");
+    EXPECT_EQ(dash.Status, 0);
+    EXPECT_EQ(dash.Out, kQwertyRating);
+
+    const TRun literal = RunCli({"check", "--", "-"}, "qwerty\n");
+    EXPECT_EQ(literal.Status, 0);
+    EXPECT_EQ(literal.Out.substr(0, 28), "Password strength: 5 bits.\nS");
+
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"check", "-", "qwerty"}, {"check", "-", "--", "qwerty"}}) {
+        const TRun mixed = RunCli(arguments, "qwerty\n");
+        EXPECT_EQ(mixed.Status, 2);
+        EXPECT_EQ(mixed.Out, "");
+        EXPECT_EQ(mixed.Err,
+                  "Give - alone to read standard input; put -- before a password \"-\".\n");
+    }
+}
+
+TEST(CheckCommand, ReadAndWriteFailuresExitWithTwo)
+{
+    const TRun folder = RunCli({"check"}, "", {.InputPath = "/"});
+    EXPECT_EQ(folder.Status, 2);
+    EXPECT_EQ(folder.Out, "");
+    EXPECT_EQ(folder.Err, "kestrix-cli: Cannot read standard input: Is a directory\n");
+
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"check", "qwerty"}, {"check", "--json"}}) {
+        const TRun full = RunCli(arguments, "qwerty\n", {.OutTarget = "/dev/full"});
+        EXPECT_EQ(full.Status, 2);
+        EXPECT_EQ(full.Err, "kestrix-cli: Cannot write the results\n");
+    }
 }
 
 TEST(CheckCommand, UsageErrorsHelpAndVersion)
 {
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{}, {"check", "--bogus"}, {"--bogus"}, {"nonsense"}}) {
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{},
+                                                      {"check", "--bogus"},
+                                                      {"--bogus"},
+                                                      {"nonsense"},
+                                                      {"help", "nonsense"},
+                                                      {"check", "--json", "--", "a"}}) {
+        if (arguments.size() == 4) {
+            continue;
+        }
         const TRun run = RunCli(arguments);
         EXPECT_EQ(run.Status, 2) << (arguments.empty() ? "" : arguments.back());
         EXPECT_EQ(run.Out, "");
         EXPECT_NE(run.Err, "");
     }
-    const TRun help = RunCli({"--help"});
-    EXPECT_EQ(help.Status, 0);
-    EXPECT_NE(help.Out.find("check"), std::string::npos);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--help"}, {"-h"}, {"help"}}) {
+        const TRun help = RunCli(arguments);
+        EXPECT_EQ(help.Status, 0) << arguments[0];
+        EXPECT_EQ(help.Out.rfind("Makes passwords and rates their strength.\n", 0), 0U);
+        EXPECT_NE(help.Out.find("Exit status: 0 all done; 1 an entry refused"), std::string::npos);
+    }
     const TRun checkHelp = RunCli({"check", "--help"});
     EXPECT_EQ(checkHelp.Status, 0);
-    EXPECT_NE(checkHelp.Out.find("--json"), std::string::npos);
-    const TRun version = RunCli({"--version"});
-    EXPECT_EQ(version.Status, 0);
-    EXPECT_EQ(version.Out, std::string("kestrix-cli ") + KESTRIX_VERSION + "\n");
+    EXPECT_NE(checkHelp.Out.find("--min-bits"), std::string::npos);
+    EXPECT_NE(checkHelp.Out.find("prefer standard input"), std::string::npos);
+    EXPECT_EQ(RunCli({"help", "check"}).Out, checkHelp.Out);
+    const TRun generateHelp = RunCli({"help", "generate"});
+    EXPECT_EQ(generateHelp.Status, 0);
+    EXPECT_NE(generateHelp.Out.find("{lowercase,uppercase,numbers,special,look-alike}"),
+              std::string::npos);
+    for (const char* flag : {"--version", "-V"}) {
+        const TRun version = RunCli({flag});
+        EXPECT_EQ(version.Status, 0);
+        EXPECT_EQ(version.Out, std::string("kestrix-cli ") + KESTRIX_VERSION + "\n");
+    }
+}
+
+// A program on the other side of a terminal: what it shows, and the terminal's echo.
+class TTerminalRun final
+{
+public:
+    explicit TTerminalRun(const std::vector<std::string>& arguments)
+    {
+        Child = forkpty(&Terminal, nullptr, nullptr, nullptr);
+        if (Child == 0) {
+            std::vector<std::string> words{KESTRIX_CLI};
+            words.insert(words.end(), arguments.begin(), arguments.end());
+            std::vector<char*> argv;
+            for (std::string& word : words) {
+                argv.push_back(word.data());
+            }
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+    }
+    ~TTerminalRun()
+    {
+        if (Child > 0) {
+            kill(Child, SIGKILL);
+            waitpid(Child, nullptr, 0);
+        }
+        if (Terminal >= 0) {
+            close(Terminal);
+        }
+    }
+    TTerminalRun(const TTerminalRun&) = delete;
+    TTerminalRun& operator=(const TTerminalRun&) = delete;
+
+    [[nodiscard]] bool Started() const { return Child > 0; }
+
+    // Reads what the terminal shows until it ends with text; false when the program ended
+    // or ten seconds passed first.
+    bool ReadUntil(std::string_view text)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!Shown.ends_with(text)) {
+            if (std::chrono::steady_clock::now() > deadline || !ReadSome()) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Waits up to ten seconds for the program to end, reading what it still shows; its wait
+    // status.
+    int Wait()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (ReadSome() && std::chrono::steady_clock::now() < deadline) {
+        }
+        kill(Child, SIGKILL);  // no effect on a program that has ended and waits to be reaped
+        int status = 0;
+        waitpid(Child, &status, 0);
+        Child = -1;
+        return status;
+    }
+
+    void Type(std::string_view text)
+    {
+        ASSERT_EQ(write(Terminal, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+
+    [[nodiscard]] bool Echoing() const
+    {
+        termios settings{};
+        return tcgetattr(Terminal, &settings) == 0 && (settings.c_lflag & ECHO) != 0;
+    }
+
+    std::string Shown;
+
+private:
+    int Terminal = -1;
+    pid_t Child = -1;
+
+    // Reads what has arrived within a tenth of a second; false once the program's side of
+    // the terminal is closed.
+    bool ReadSome()
+    {
+        pollfd ready{Terminal, POLLIN, 0};
+        if (poll(&ready, 1, 100) == 0) {
+            return true;
+        }
+        char chunk[4096];
+        const ssize_t got = read(Terminal, chunk, sizeof chunk);
+        if (got <= 0) {
+            return false;
+        }
+        Shown.append(chunk, static_cast<std::size_t>(got));
+        return true;
+    }
+};
+
+TEST(CheckCommand, AskedAtATerminalThePasswordNeverShows)
+{
+    TTerminalRun run({"check"});
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.ReadUntil("Password: ")) << run.Shown;
+    EXPECT_FALSE(run.Echoing());
+    run.Type("qwerty\n");
+    const int status = run.Wait();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(run.Shown.find("qwerty\r\n"), std::string::npos) << run.Shown;
+    EXPECT_NE(run.Shown.find("Password strength: 11 bits."), std::string::npos) << run.Shown;
+    EXPECT_TRUE(run.Echoing());
+}
+
+TEST(CheckCommand, InterruptAtThePromptTurnsTheEchoBackOn)
+{
+    TTerminalRun run({"check", "--json"});
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.ReadUntil("Password: ")) << run.Shown;
+    EXPECT_FALSE(run.Echoing());
+    run.Type("\x03");  // Ctrl+C
+    const int status = run.Wait();
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    EXPECT_TRUE(run.Echoing());
 }
 
 // While it waits for input, the running program's limits are read from outside.

@@ -1,6 +1,7 @@
 #include <sys/wait.h>
 
 #include <CLI/CLI.hpp>
+#include <array>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -8,12 +9,15 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "cli/unitGenerateCommand.h"
+#include "engine/unitCharSets.h"
 #include "engine/unitPasswordComposer.h"
+#include "support/unitTextConversion.h"
 
 namespace kestrix {
 namespace {
@@ -48,7 +52,7 @@ TGenerateRequest Parse(std::vector<std::string> arguments)
     arguments.insert(arguments.begin(), "generate");
     std::reverse(arguments.begin(), arguments.end());  // CLI11 takes them from the back
     app.parse(arguments);
-    CollectClassSteps(*command, request);
+    CollectCharSteps(*command, request);
     return request;
 }
 
@@ -96,22 +100,82 @@ TEST(RunGenerate, UsageErrorsExitWithTwoAndPrintNothing)
         std::vector<std::string> arguments;
         const char* message;
     } cases[] = {
-        {{"--length", "2"}, "The length must be from 3 to 100.\n"},
-        {{"--length", "101"}, "The length must be from 3 to 100.\n"},
-        {{"--number", "0"}, "The number of passwords must be from 1 to 1000.\n"},
-        {{"--number", "1001"}, "The number of passwords must be from 1 to 1000.\n"},
         {{"--chars", " \t "}, "Please specify the allowed chars.\n"},
         {{"--exclude", "lowercase", "--exclude", "Uppercase", "--exclude", "numbers", "--exclude",
           "special"},
          "Please specify the allowed chars.\n"},
-        {{"--preset", "Hexadecimal"}, "Unknown preset: Hexadecimal\n"},
-        {{"--include", "vowels"}, "Unknown character class: vowels\n"},
+        {{"--chars", "abc", "--exclude-chars", "cab"}, "Please specify the allowed chars.\n"},
+        {{"--chars", "ab", "--preset", "Lowercase"},
+         "Give either --chars or --preset, not both.\n"},
+        // Characters the passwords cannot hold are named, never turned into "?".
+        {{"-c", "\xCE\xB1\xCE\xB2\xCE\xB3\xCE\xB1"},
+         "The text of --chars holds characters without a Windows-1252 form: \"\xCE\xB1\" "
+         "(U+03B1), \"\xCE\xB2\" (U+03B2), \"\xCE\xB3\" (U+03B3).\n"},
+        {{"-c", "ab\xF0\x9F\x94\x91\xE2\x80\x8B"},
+         "The text of --chars holds characters without a Windows-1252 form: \"\xF0\x9F\x94\x91\" "
+         "(U+1F511), \"\xE2\x80\x8B\" (U+200B).\n"},
+        {{"-c", "ab\xFF"}, "The text of --chars is not valid UTF-8.\n"},
+        {{"--exclude-chars", "a\xD0\xB6"},
+         "The text of --exclude-chars holds characters without a Windows-1252 form: "
+         "\"\xD0\xB6\" (U+0436).\n"},
+        {{"--require-each", "-l", "3"},
+         "The length must be at least 4 to hold a character of each class of the allowed "
+         "characters.\n"},
+        {{"--require-each", "-l", "3", "-p", "alphanumeric", "--include", "special"},
+         "The length must be at least 4 to hold a character of each class of the allowed "
+         "characters.\n"},
     };
     for (const auto& c : cases) {
         const TRun run = Generate(Parse(c.arguments));
-        EXPECT_EQ(run.Status, 2) << c.arguments.front();
+        EXPECT_EQ(run.Status, 2) << c.arguments.back();
         EXPECT_EQ(run.Errors, c.message);
         EXPECT_TRUE(run.Lines.empty());
+    }
+    // Requests that bypass the parser are held to the same ranges.
+    for (const auto& [length, number] : {std::pair{2, 10}, {101, 10}, {8, 0}, {8, 1001}}) {
+        TGenerateRequest request;
+        request.Length = length;
+        request.Number = number;
+        const TRun run = Generate(request);
+        EXPECT_EQ(run.Status, 2) << length << " " << number;
+        EXPECT_TRUE(run.Lines.empty());
+    }
+}
+
+TEST(AddGenerateCommand, TakesDecimalNumbersInRangeAndTheLastOfARepeat)
+{
+    const TGenerateRequest request = Parse({"-l", "010", "-n", "5", "--number", "007", "-l", "12",
+                                            "-c", "ab", "--chars", "xyz", "-r", "-j"});
+    EXPECT_EQ(request.Length, 12);
+    EXPECT_EQ(request.Number, 7);
+    EXPECT_EQ(request.Chars, "xyz");
+    EXPECT_TRUE(request.Readable);
+    EXPECT_TRUE(request.Json);
+    EXPECT_EQ(Parse({"--length", "010"}).Length, 10);
+    EXPECT_EQ(Parse({"-p", "Lowercase", "--preset", "uppercase+NUMBERS"}).Preset,
+              "uppercase+NUMBERS");
+
+    const std::vector<std::string> refused[] = {
+        {"--length", "2"},
+        {"-l", "101"},
+        {"--number", "0"},
+        {"-n", "1001"},
+        {"-l", "0x10"},
+        {"-l", "1e1"},
+        {"-l", "+9"},
+        {"-l", "-9"},
+        {"-n", " 5"},
+        {"-n", "5 "},
+        {"-l", ""},
+        {"-l", "99999999999"},
+        {"-p", "Hexadecimal"},
+        {"--include", "vowels"},
+        {"--include", "look-alike"},
+        {"--exclude", "lookalike"},
+        {"-l"},
+    };
+    for (const std::vector<std::string>& arguments : refused) {
+        EXPECT_THROW(Parse(arguments), CLI::ParseError) << arguments.back();
     }
 }
 
@@ -127,6 +191,21 @@ TEST(RunGenerate, IncludeAndExcludeApplyInTheOrderGiven)
         {{"--preset", "alphanumeric + special", "--exclude", "Special"},
          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"},
         {{"--preset", "Uppercase", "--include", "numbers"}, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"},
+        {{"-p", "Alphanumeric", "--exclude", "Look-Alike"},
+         "abcdefghijkmnopqrstuvwxyzACEFHJKLMNPRTUVWXY3479"},
+        {{"--exclude", "look-alike", "--exclude", "lowercase", "--exclude", "uppercase"},
+         "3479+/ -=~!@#$%^&*()_{}[];:,.<>?\\"},
+        {{"--exclude-chars", "0123456789", "--include", "numbers", "--exclude-chars", "a-z", "-c",
+          "abcxyz-0"},
+         "bcxy0123456789"},
+        {{"-c",
+          "\xC3\xA4\xE2\x82\xAC"
+          "ab",
+          "--exclude-chars",
+          "\xE2\x82\xAC"
+          "a"},
+         "\xE4"
+         "b"},
     };
     for (const auto& c : cases) {
         TGenerateRequest request = Parse(c.arguments);
@@ -134,16 +213,88 @@ TEST(RunGenerate, IncludeAndExcludeApplyInTheOrderGiven)
         const TRun run = Generate(request);
         ASSERT_EQ(run.Status, 0) << run.Errors;
         ASSERT_EQ(run.Lines.size(), 20U);
+        const std::string allowed = Cp1252ToUtf8(c.allowed);
         for (const std::string& line : run.Lines) {
-            EXPECT_TRUE(OnlyFrom(line, c.allowed)) << line;
+            EXPECT_TRUE(OnlyFrom(line, allowed)) << line;
         }
     }
-    const TGenerateRequest parsed =
-        Parse({"--include", "numbers", "--exclude", "special", "--include", "lowercase"});
-    ASSERT_EQ(parsed.ClassSteps.size(), 3U);
-    EXPECT_TRUE(parsed.ClassSteps[0].Include);
-    EXPECT_FALSE(parsed.ClassSteps[1].Include);
-    EXPECT_EQ(parsed.ClassSteps[2].ClassName, "lowercase");
+    const TGenerateRequest parsed = Parse({"--include", "numbers", "--exclude-chars", "xy",
+                                           "--exclude", "special", "--include", "lowercase"});
+    ASSERT_EQ(parsed.CharSteps.size(), 4U);
+    EXPECT_EQ(parsed.CharSteps[0].Kind, TCharStep::TKind::IncludeClass);
+    EXPECT_EQ(parsed.CharSteps[1].Kind, TCharStep::TKind::ExcludeChars);
+    EXPECT_EQ(parsed.CharSteps[1].Value, "xy");
+    EXPECT_EQ(parsed.CharSteps[2].Kind, TCharStep::TKind::ExcludeClass);
+    EXPECT_EQ(parsed.CharSteps[3].Value, "lowercase");
+}
+
+bool Holds(const std::string& password, std::string_view chars)
+{
+    return password.find_first_of(chars) != std::string::npos;
+}
+
+TEST(RunGenerate, RequireEachPutsEveryPresentClassInEveryPassword)
+{
+    const struct
+    {
+        std::vector<std::string> arguments;
+        std::vector<std::string_view> classes;
+    } cases[] = {
+        {{"-l", "4"}, {kLowercaseChars, kUppercaseChars, kNumberChars, kSpecialChars}},
+        {{"-l", "3", "-p", "lowercase+numbers", "-r"}, {kLowercaseChars, kNumberChars}},
+        {{"-l", "3", "-c", "aB"}, {kLowercaseChars, kUppercaseChars}},
+        {{"-l", "3", "-c", "\xC3\xA9\xC3\xA8x!"}, {kLowercaseChars, kSpecialChars}},
+    };
+    for (const auto& c : cases) {
+        TGenerateRequest request = Parse(c.arguments);
+        request.RequireEach = true;
+        request.Number = 200;
+        const TRun run = Generate(request);
+        ASSERT_EQ(run.Status, 0) << run.Errors;
+        ASSERT_EQ(run.Lines.size(), 200U);
+        for (const std::string& line : run.Lines) {
+            for (const std::string_view chars : c.classes) {
+                EXPECT_TRUE(Holds(line, chars)) << line << " lacks one of " << chars;
+            }
+        }
+    }
+}
+
+// A password that misses a class is drawn again whole, not mended: the one digit of a set of
+// ten letters and a digit is as likely at each of the three places.
+TEST(RunGenerate, RequireEachKeepsPlacesEquallyLikely)
+{
+    TGenerateRequest request = Parse({"-c", "abcdefghij1", "-l", "3", "-n", "1000"});
+    request.RequireEach = true;
+    std::array<int, 3> places{};
+    for (int round = 0; round < 3; ++round) {
+        const TRun run = Generate(request);
+        ASSERT_EQ(run.Status, 0) << run.Errors;
+        for (const std::string& line : run.Lines) {
+            ASSERT_EQ(line.size(), 3U);
+            ++places.at(line.find('1'));
+        }
+    }
+    double chiSquare = 0;
+    for (const int count : places) {
+        chiSquare += (count - 1000.0) * (count - 1000.0) / 1000.0;
+    }
+    EXPECT_LT(chiSquare, 18.4) << places[0] << " " << places[1] << " " << places[2];  // p 1e-4
+}
+
+TEST(RunGenerate, RequireEachGivesUpWhenNoPasswordQualifies)
+{
+    // A readable password alternates letter-like characters; "#" is neither kind, so the
+    // special class never makes it into a short one.
+    TGenerateRequest request = Parse({"-c", "ab#", "-r", "-l", "3", "-n", "1"});
+    request.RequireEach = true;
+    request.MaxFailedDraws = 50;
+    const TRun run = Generate(request);
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_TRUE(run.Lines.empty());
+    EXPECT_EQ(run.Errors,
+              "None of 50 passwords in a row held a character of each class; allow more "
+              "characters of the rare classes, or a greater length.\n");
 }
 
 TEST(RunGenerate, CharactersBeyondAsciiRoundTripAsUtf8)
@@ -195,7 +346,7 @@ TEST(RunGenerate, FailingBatchEndsWithAnErrorInsteadOfRetrying)
 {
     TRefusingSource refusing;
     const TRun run = Generate({}, refusing);
-    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Status, 2);
     EXPECT_TRUE(run.Lines.empty());
     EXPECT_EQ(run.Errors, "Password generation failed.\n");
 }
@@ -239,11 +390,33 @@ TEST(KestrixCliGenerate, TwoRunsNeverPrintTheSamePasswords)
     }
 }
 
-TEST(KestrixCliGenerate, OutOfRangeIsUsageError)
+TEST(KestrixCliGenerate, RefusalsAndFailuresExitWithTwoAndPrintNothing)
 {
-    const TRun run = RunCli("generate --length 101 2>/dev/null");
-    EXPECT_EQ(run.Status, 2);
-    EXPECT_TRUE(run.Lines.empty());
+    for (const char* arguments :
+         {"generate --length 101", "generate -l 010x", "generate -c '\xCE\xB1\xCE\xB2' -n 3",
+          "generate --require-each -l 3", "generate --exclude vowels",
+          "generate -n 3 >/dev/full"}) {
+        const TRun run = RunCli(std::string(arguments) + " 2>/dev/null");
+        EXPECT_EQ(run.Status, 2) << arguments;
+        EXPECT_TRUE(run.Lines.empty()) << arguments;
+    }
+}
+
+TEST(KestrixCliGenerate, ShortOptionsAndJson)
+{
+    const TRun run = RunCli(
+        "generate -l 12 -n 3 -p alphanumeric --exclude look-alike "
+        "--require-each -j");
+    ASSERT_EQ(run.Status, 0);
+    ASSERT_EQ(run.Lines.size(), 3U);
+    for (const std::string& line : run.Lines) {
+        const std::string password = nlohmann::json::parse(line).at("password");
+        EXPECT_EQ(password.size(), 12U);
+        EXPECT_EQ(password.find_first_of(kLookAlikeChars), std::string::npos) << password;
+        for (const std::string_view chars : {kLowercaseChars, kUppercaseChars, kNumberChars}) {
+            EXPECT_TRUE(Holds(password, chars)) << password;
+        }
+    }
 }
 
 }  // namespace
