@@ -52,8 +52,11 @@ void TNamedObject::LoadFromStream(TStream& stream)
 
 void TNamedObject::SaveToFile(const std::string& fileName) const
 {
-    TFileStream file(fileName, TFileMode::Create);
-    SaveToStream(file);
+    // Whole in memory first, so that the file is replaced only by a complete record.
+    TMemoryStream memory(static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(GetStreamSize(), 0, TMemoryStream::kMaxCapacity)));
+    SaveToStream(memory);
+    memory.SaveToFile(fileName);
 }
 
 void TNamedObject::LoadFromFile(const std::string& fileName)
@@ -356,9 +359,13 @@ void TNamedObjectList::SaveToFile(const std::string& fileName)
     const TWholeListScope scope(*this, Saving, kEventBeginSave, kEventEndSave);
     std::int64_t written = 0;
     {
-        TFileStream file(fileName, TFileMode::Create);
-        SaveToStream(file);  // with Saving set: the records alone
-        written = file.GetPosition();
+        // Whole in memory first, so that the file is replaced only by the complete list.
+        TMemoryStream data(static_cast<std::int32_t>(std::clamp<std::int64_t>(
+                               GetStreamSize(), 0, TMemoryStream::kMaxCapacity)),
+                           0, 0);
+        SaveToStream(data);  // with Saving set: the records alone
+        data.SaveToFile(fileName);
+        written = data.GetSize();
     }
     if (!Guarded) {
         return;
@@ -369,11 +376,7 @@ void TNamedObjectList::SaveToFile(const std::string& fileName)
                            std::clamp<std::int64_t>(written, 0, TMemoryStream::kMaxCapacity)),
                        0, 0);
     SaveToStream(copy);
-    const std::string checksum = std::to_string(Checksum(copy));
-    {
-        TFileStream file(fileName + kChecksumSuffix, TFileMode::Create);
-        file.WriteBuffer(checksum.data(), static_cast<std::int32_t>(checksum.size()));
-    }
+    SaveBytesToFile(fileName + kChecksumSuffix, std::to_string(Checksum(copy)));
     copy.SaveToFile(fileName + kBackupSuffix);
 }
 

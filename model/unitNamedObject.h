@@ -143,14 +143,16 @@ public:
     // call: "begin load", update bracket and Loading; refused (0) while saving. A record that
     // fails to load is freed and the failure propagates; the records before it stay.
     virtual int LoadFromStream(TStream* stream, int count);
-    // Writes the records to the file N (replaced). Guarded: then the CRC-32 of those bytes as
-    // unsigned decimal text to N".crc", then the same bytes to N".bkp", always in that order,
-    // so an interrupted save leaves an older checksum and backup that still agree. Does
-    // nothing while the list is saving or loading; failures propagate.
+    // Writes the records to the file N. Guarded: then the CRC-32 of those bytes as unsigned
+    // decimal text to N".crc", then the same bytes to N".bkp", always in that order, so an
+    // interrupted save leaves an older checksum and backup that still agree. Each file is
+    // replaced only once its new bytes are complete, and only if it is a regular file (see
+    // SaveBytesToFile). Does nothing while the list is saving or loading; failures propagate.
     virtual void SaveToFile(const std::string& fileName);
     // Replaces the records by the file's. Unguarded: failures propagate, records read before
     // them stay. Guarded, in order of preference: the backup when its checksum matches, the
     // data file when it loads completely, the backup unverified, an empty list; never fails.
+    // Anything but a regular file (a FIFO, a device) counts as missing and is never opened.
     // Does nothing while the list is saving or loading.
     virtual void LoadFromFile(const std::string& fileName);
     [[nodiscard]] bool IsSaving() const { return Saving; }

@@ -5,11 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cassert>
-#include <cerrno>
 #include <charconv>
 #include <system_error>
+
+#include "support/unitSafeFiles.h"
 
 namespace kestrix {
 namespace {
@@ -160,55 +160,6 @@ std::int32_t ParseInteger(std::string_view text, std::int32_t fallback)
     return value;
 }
 
-class TFileDescriptor final
-{
-public:
-    explicit TFileDescriptor(int descriptor) : Descriptor(descriptor) {}
-    ~TFileDescriptor()
-    {
-        if (Descriptor >= 0) {
-            ::close(Descriptor);
-        }
-    }
-    TFileDescriptor(const TFileDescriptor&) = delete;
-    TFileDescriptor& operator=(const TFileDescriptor&) = delete;
-
-    [[nodiscard]] int Get() const { return Descriptor; }
-    // Closes now so that a failed close (data not written) can be seen.
-    [[nodiscard]] bool Close()
-    {
-        const int descriptor = Descriptor;
-        Descriptor = -1;
-        return ::close(descriptor) == 0;
-    }
-
-private:
-    int Descriptor;
-};
-
-bool WriteAll(int descriptor, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-// A file that is saved through a link is saved where the link points, so the link stays.
-std::filesystem::path ResolveLinks(const std::filesystem::path& fileName)
-{
-    std::error_code error;
-    std::filesystem::path resolved = std::filesystem::weakly_canonical(fileName, error);
-    return error || resolved.empty() ? fileName : resolved;
-}
-
 }  // namespace
 
 std::string EncodeValue(std::string_view text)
@@ -238,73 +189,31 @@ std::string DecodeValue(std::string_view stored)
 
 void TOptionsList::LoadFromFile(const std::filesystem::path& fileName)
 {
-    const TFileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.Get() < 0) {
-        throw TOptionsError("Cannot open the options file");
+    try {
+        SetText(ReadRegularFile(fileName, kMaxOptionsFileSize));
+    } catch (const TSafeFileError& failure) {
+        throw TOptionsError(std::string("Cannot read the options file: ") + failure.what());
     }
-    std::string bytes;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t count = ::read(file.Get(), buffer, sizeof buffer);
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw TOptionsError("Cannot read the options file");
-        }
-        if (count == 0) {
-            break;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(count));
-    }
-    SetText(bytes);
 }
 
 void TOptionsList::SaveToFile(const std::filesystem::path& fileName) const
 {
     const std::string text = GetText();
-    const std::filesystem::path target = ResolveLinks(fileName);
-    // Replacing goes through the folder, which would bypass a file the user made read-only.
-    if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) {
-        throw TOptionsError("Cannot write the options file");
-    }
-
-    // A fresh name per attempt: two saves at once must not write into the same temporary.
-    static std::atomic<unsigned> attempt{0};
-    std::filesystem::path temporary;
-    int descriptor = -1;
-    for (int tries = 0; tries < 100 && descriptor < 0; ++tries) {
-        temporary = target;
-        temporary += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt++);
-        descriptor =
-            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (descriptor < 0 && errno != EEXIST) {
-            break;
-        }
-    }
-    if (descriptor < 0) {
-        throw TOptionsError("Cannot create the options file");
-    }
-    TFileDescriptor file(descriptor);
-
-    // The replacement keeps the access rights the user gave the old file.
-    struct stat old
+    // Only what a load can read back is written, and a file that a load could not have read
+    // (too large, or unreadable) holds lines this list never saw: it is left as it is.
+    struct stat existing
     {
     };
-    if (::stat(target.c_str(), &old) == 0) {
-        (void)::fchmod(file.Get(), old.st_mode & 07777);
+    const bool exists = ::stat(fileName.c_str(), &existing) == 0;
+    if (text.size() > static_cast<std::size_t>(kMaxOptionsFileSize) ||
+        (exists && (existing.st_size > kMaxOptionsFileSize ||
+                    ::faccessat(AT_FDCWD, fileName.c_str(), R_OK, AT_EACCESS) != 0))) {
+        throw TOptionsError("Cannot write the options file: it could not be read back");
     }
-    const bool written = WriteAll(file.Get(), text) && ::fsync(file.Get()) == 0 && file.Close();
-    if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        throw TOptionsError("Cannot write the options file");
-    }
-    // Makes the rename itself durable; the new file is complete either way.
-    const TFileDescriptor folder(
-        ::open(target.parent_path().empty() ? "." : target.parent_path().c_str(),
-               O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.Get() >= 0) {
-        (void)::fsync(folder.Get());
+    try {
+        ReplaceFile(fileName, text, TFileAccess::KeepExisting);
+    } catch (const TSafeFileError& failure) {
+        throw TOptionsError(std::string("Cannot write the options file: ") + failure.what());
     }
 }
 
@@ -411,7 +320,8 @@ bool LoadOptions(TOptionsList& options, const std::filesystem::path& fileName,
                                      TGenerateOptions::kMinLength, TGenerateOptions::kMaxLength);
         settings.Number = std::clamp(ParseInteger(options.ReadString(kNameNumber), 10),
                                      TGenerateOptions::kMinNumber, TGenerateOptions::kMaxNumber);
-        if (std::string chars = options.ReadString(kNameChars); !chars.empty()) {
+        if (std::string chars = options.ReadString(kNameChars);
+            !chars.empty() && chars.size() <= kMaxCharsLength) {
             settings.Chars = std::move(chars);
         }
         settings.Readable = options.ReadBool(kNameReadable);
@@ -427,7 +337,9 @@ bool SaveOptions(TOptionsList& options, const std::filesystem::path& fileName,
     try {
         options.WriteString(kNameLength, std::to_string(settings.Length));
         options.WriteString(kNameNumber, std::to_string(settings.Number));
-        options.WriteString(kNameChars, settings.Chars);
+        if (settings.Chars.size() <= kMaxCharsLength) {
+            options.WriteString(kNameChars, settings.Chars);
+        }
         options.WriteBool(kNameReadable, settings.Readable);
         options.SaveToFile(fileName);
         return true;

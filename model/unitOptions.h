@@ -14,6 +14,13 @@ namespace kestrix {
 // Reads the plain form the program writes and the older quoted form ("%...%").
 [[nodiscard]] std::string DecodeValue(std::string_view stored);
 
+// A larger settings file is not the program's and counts as missing.
+inline constexpr std::int64_t kMaxOptionsFileSize = 64 * 1024;
+// The allowed-characters text is a set of at most 256 distinct bytes; a stored text many times
+// that long is no setting anybody made and would hold up start-up, so it is neither read nor
+// written.
+inline constexpr std::size_t kMaxCharsLength = 4096;
+
 class TOptionsError : public std::runtime_error
 {
 public:
@@ -28,11 +35,14 @@ public:
     TOptionsList() = default;
 
     // Replaces all lines with those of the file; throws TOptionsError when it cannot be read,
-    // leaving the lines as they were.
+    // leaving the lines as they were. Anything but a regular file of at most
+    // kMaxOptionsFileSize bytes cannot be read (a FIFO is never opened, so start-up never
+    // waits for one).
     void LoadFromFile(const std::filesystem::path& fileName);
-    // Writes all lines, each ended by CR LF, through a temporary file in the same folder that
-    // then replaces the old one, so a failed save leaves the previous file whole. Throws
-    // TOptionsError.
+    // Writes all lines, each ended by CR LF, through a complete new file that then replaces the
+    // old one (see ReplaceFile), so a failed save leaves the previous file whole. Writes
+    // nothing in place of anything but a regular file of this user, nor over one that could not
+    // have been loaded (too large, unreadable), nor more than a load reads. Throws TOptionsError.
     void SaveToFile(const std::filesystem::path& fileName) const;
 
     // A line ends at CR, LF or CR LF; a zero byte ends the text.
@@ -79,12 +89,14 @@ struct TGenerateOptions
 [[nodiscard]] std::filesystem::path OptionsFileName();
 
 // Start-up: loads the file into options and applies what it holds to settings, Length and
-// Number limited to their ranges. The first failure ends the sequence; settings not yet
-// reached keep their values. Never throws; false when it ended early.
+// Number limited to their ranges, a Chars longer than kMaxCharsLength ignored. The first
+// failure ends the sequence; settings not yet reached keep their values. Never throws; false
+// when it ended early.
 bool LoadOptions(TOptionsList& options, const std::filesystem::path& fileName,
                  TGenerateOptions& settings) noexcept;
-// Exit: writes the four settings into options and saves them. Never throws; false when the
-// file was not written.
+// Exit: writes the four settings into options and saves them; a Chars longer than
+// kMaxCharsLength leaves the stored one as it was. Never throws; false when the file was not
+// written.
 bool SaveOptions(TOptionsList& options, const std::filesystem::path& fileName,
                  const TGenerateOptions& settings) noexcept;
 

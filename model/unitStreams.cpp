@@ -1,7 +1,5 @@
 #include "model/unitStreams.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+
+#include "support/unitSafeFiles.h"
 
 namespace kestrix {
 
@@ -26,41 +26,12 @@ void TStream::WriteBuffer(const void* buffer, std::int32_t count)
     }
 }
 
-namespace {
-
-// Opens and locks; -1 when either fails (the handle is closed again then).
-int OpenLocked(const std::string& fileName, int flags, int lockMode)
+TFileStream::TFileStream(const std::string& fileName, [[maybe_unused]] TFileMode mode)
 {
-    const int handle = ::open(fileName.c_str(), flags | O_CLOEXEC, 0666);
-    if (handle < 0) {
-        return -1;
-    }
-    if (::flock(handle, lockMode | LOCK_NB) != 0) {
-        ::close(handle);
-        return -1;
-    }
-    return handle;
-}
-
-}  // namespace
-
-TFileStream::TFileStream(const std::string& fileName, TFileMode mode)
-{
-    if (mode == TFileMode::Create) {
-        // Truncated only once the lock is held, so that a reader's file is never cut under it.
-        Handle = OpenLocked(fileName, O_RDWR | O_CREAT, LOCK_EX);
-        if (Handle >= 0 && ::ftruncate(Handle, 0) != 0) {
-            ::close(Handle);
-            Handle = -1;
-        }
-        if (Handle < 0) {
-            throw TFileOpenError("Cannot create file \"" + fileName + "\"");
-        }
-    } else {
-        Handle = OpenLocked(fileName, O_RDONLY, LOCK_SH);
-        if (Handle < 0) {
-            throw TFileOpenError("Cannot open file \"" + fileName + "\"");
-        }
+    try {
+        Handle = OpenRegularFile(fileName);
+    } catch (const TSafeFileError& failure) {
+        throw TFileOpenError("Cannot open file \"" + fileName + "\": " + failure.what());
     }
 }
 
@@ -286,8 +257,17 @@ void TMemoryStream::SaveToStream(TStream& destination) const
 
 void TMemoryStream::SaveToFile(const std::string& fileName) const
 {
-    TFileStream file(fileName, TFileMode::Create);
-    SaveToStream(file);
+    SaveBytesToFile(fileName, std::string_view(reinterpret_cast<const char*>(Memory.get()),
+                                               static_cast<std::size_t>(Size)));
+}
+
+void SaveBytesToFile(const std::string& fileName, std::string_view bytes)
+{
+    try {
+        ReplaceFile(fileName, bytes, TFileAccess::KeepExisting);
+    } catch (const TSafeFileError& failure) {
+        throw TFileOpenError("Cannot create file \"" + fileName + "\": " + failure.what());
+    }
 }
 
 }  // namespace kestrix

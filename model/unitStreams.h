@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace kestrix {
 
@@ -65,15 +66,17 @@ public:
 
 enum class TFileMode
 {
-    Create,    // creates the file, replacing an existing one; nobody else may use it meanwhile
-    OpenRead,  // reads an existing file; others may read it too, but not write it meanwhile
+    OpenRead,  // reads an existing regular file
 };
 
-// A file on disk. The sharing rules are advisory locks, so they bind Kestrix processes only.
+// A file on disk, for reading. Files are written whole by SaveBytesToFile instead, which
+// replaces them only once the new bytes are complete, so a reader never sees a file being
+// written and no failed save destroys what was there.
 class TFileStream final : public TStream
 {
 public:
-    // TFileOpenError when the file cannot be opened or created, or is locked.
+    // TFileOpenError when the file cannot be opened, or is no regular file (a FIFO or device
+    // in its place is not opened at all, so it cannot block).
     TFileStream(const std::string& fileName, TFileMode mode);
     ~TFileStream() override;
 
@@ -86,6 +89,11 @@ public:
 private:
     int Handle = -1;
 };
+
+// Replaces the file by bytes, or creates it: a regular file of this user only, through a
+// complete new file that is renamed over it. TFileOpenError saying why when it was not
+// replaced; the old file is then untouched.
+void SaveBytesToFile(const std::string& fileName, std::string_view bytes);
 
 // A growable buffer in memory. Sizes and positions stay below 2 GiB; the buffer never shrinks.
 class TMemoryStream final : public TStream

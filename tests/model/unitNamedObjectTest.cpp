@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -740,6 +742,26 @@ TEST(TNamedObjectList, GuardedSaveWritesDataChecksumAndBackup)
     EXPECT_FALSE(std::filesystem::exists(folder.File("plain.dat.bkp")));
 }
 
+TEST(TNamedObjectList, FilesSetsWriteAndReadNothingInPlaceOfAFifo)
+{
+    const TTempFolder folder;
+    const std::string name = folder.File("list.dat");
+    WriteFile(name + ".bkp", "old backup");
+    ASSERT_EQ(::mkfifo((name + ".crc").c_str(), 0600), 0);
+    TNamedObjectList list(true);
+    AddNamed(list, {"one"});
+    EXPECT_THROW(list.SaveToFile(name), TFileOpenError);
+    // Stopped at the checksum: the data file is new, the backup still the older one.
+    EXPECT_EQ(ReadFile(name), StoredForm({"one"}));
+    EXPECT_TRUE(std::filesystem::is_fifo(name + ".crc"));
+    EXPECT_EQ(ReadFile(name + ".bkp"), "old backup");
+    EXPECT_FALSE(list.IsSaving());
+
+    TNamedObjectList plain;
+    EXPECT_THROW(plain.LoadFromFile(name + ".crc"), TFileOpenError);
+    EXPECT_FALSE(plain.IsLoading());
+}
+
 TEST(TNamedObjectList, GuardedLoadFollowsTheOrderOfPreference)
 {
     const std::string saved = StoredForm({"b1", "b2"});
@@ -747,6 +769,7 @@ TEST(TNamedObjectList, GuardedLoadFollowsTheOrderOfPreference)
     const std::string damaged = saved.substr(0, saved.size() - 1);
     const std::string good = std::to_string(CalcCRC32(saved.data(), saved.size()));
     constexpr const char* kMissing = "<missing>";
+    constexpr const char* kFifo = "<fifo>";
     const struct
     {
         const char* what;
@@ -770,13 +793,19 @@ TEST(TNamedObjectList, GuardedLoadFollowsTheOrderOfPreference)
         {"signed checksum", other, "+" + good, saved, {"d1"}},
         {"checksum with a line break", other, good + "\n", saved, {"d1"}},
         {"checksum of 2^32", other, "4294967296", saved, {"d1"}},
+        // A FIFO in place of a file counts as missing; opening it would wait for ever.
+        {"FIFO for the data file", kFifo, "123", saved, {"b1", "b2"}},
+        {"FIFO for the checksum", other, kFifo, saved, {"d1"}},
+        {"FIFO for the backup", other, good, kFifo, {"d1"}},
     };
     for (const auto& c : cases) {
         const TTempFolder folder;
         const std::string name = folder.File("list.dat");
         for (const auto& [suffix, bytes] :
              {std::pair{"", c.data}, {".crc", c.checksum}, {".bkp", c.backup}}) {
-            if (bytes != kMissing) {
+            if (bytes == kFifo) {
+                ASSERT_EQ(::mkfifo((name + suffix).c_str(), 0600), 0);
+            } else if (bytes != kMissing) {
                 WriteFile(name + suffix, bytes);
             }
         }

@@ -235,17 +235,91 @@ TEST_F(TOptionsFileTest, SaveKeepsAccessRightsAndLinks)
     EXPECT_EQ(FolderEntries(), 2);
 }
 
-TEST_F(TOptionsFileTest, ReadOnlyFileIsNotReplaced)
+TEST_F(TOptionsFileTest, ReadOnlyOrUnreadableFileIsNotReplaced)
 {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "the superuser may write any file";
     }
     WriteFile("a=1\r\n");
-    fs::permissions(File, fs::perms::owner_read);
     TOptionsList options;
     options.SetText("a=2");
-    EXPECT_THROW(options.SaveToFile(File), TOptionsError);
-    EXPECT_EQ(ReadFile(), "a=1\r\n");
+    // Read-only: the user keeps it as it is. Write-only: its lines were never loaded.
+    for (const fs::perms rights : {fs::perms::owner_read, fs::perms::owner_write}) {
+        fs::permissions(File, rights);
+        EXPECT_THROW(options.SaveToFile(File), TOptionsError);
+        fs::permissions(File, fs::perms::owner_read);
+        EXPECT_EQ(ReadFile(), "a=1\r\n");
+        EXPECT_EQ(FolderEntries(), 1);
+    }
+}
+
+TEST_F(TOptionsFileTest, AnythingButARegularFileKeepsTheBuiltInSettings)
+{
+    // A FIFO stands for any special file: opening one for reading would wait for a writer, and
+    // a save through a link once renamed a regular file over a device.
+    const fs::path fifo = Folder / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path folder = Folder / "folder";
+    fs::create_directory(folder);
+    for (const fs::path& target : {fifo, folder}) {
+        for (const bool linked : {false, true}) {
+            const fs::path name = linked ? File : target;
+            if (linked) {
+                fs::remove(File);
+                fs::create_symlink(target, File);
+            }
+            TOptionsList options;
+            TGenerateOptions settings{20, 30, "abc", true};
+            EXPECT_FALSE(LoadOptions(options, name, settings)) << name;
+            EXPECT_EQ(settings.Length, 20);
+            EXPECT_EQ(settings.Chars, "abc");
+            EXPECT_FALSE(SaveOptions(options, name, settings)) << name;
+        }
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_empty(folder));
+    EXPECT_EQ(fs::read_symlink(File), folder);
+    EXPECT_EQ(FolderEntries(), 3);
+}
+
+TEST_F(TOptionsFileTest, OversizedFilesAndCharsAreLeftAlone)
+{
+    // Larger than any file the program writes: not read, and not replaced by a shorter one.
+    const std::string huge = "Length=12\r\n" + std::string(kMaxOptionsFileSize, '#');
+    WriteFile(huge);
+    TOptionsList options;
+    TGenerateOptions settings{20, 30, "abc", true};
+    EXPECT_FALSE(LoadOptions(options, File, settings));
+    EXPECT_EQ(settings.Length, 20);
+    EXPECT_FALSE(SaveOptions(options, File, settings));
+    EXPECT_EQ(ReadFile(), huge);
+
+    const std::string longest(kMaxCharsLength, 'a');
+    for (const std::string& chars : {longest, longest + "b"}) {
+        WriteFile("Chars=" + chars + "\r\n");
+        TOptionsList small;
+        TGenerateOptions read{20, 30, "abc", true};
+        EXPECT_TRUE(LoadOptions(small, File, read));
+        EXPECT_EQ(read.Chars, chars.size() <= kMaxCharsLength ? chars : "abc");
+    }
+    // Nor is such a text stored: the line keeps what a load can read back.
+    WriteFile("Chars=xyz\r\n");
+    TOptionsList kept;
+    TGenerateOptions written;
+    ASSERT_TRUE(LoadOptions(kept, File, written));
+    written.Chars = longest + "b";
+    EXPECT_TRUE(SaveOptions(kept, File, written));
+    EXPECT_NE(ReadFile().find("Chars=xyz\r\n"), std::string::npos);
+}
+
+TEST_F(TOptionsFileTest, SaveRemovesWhatAKilledSaveLeft)
+{
+    WriteFile("a=1\r\n");
+    std::ofstream(Folder / "config.dat.tmp4321-7") << "a=";
+    TOptionsList options;
+    options.SetText("a=2");
+    options.SaveToFile(File);
+    EXPECT_EQ(ReadFile(), "a=2\r\n");
     EXPECT_EQ(FolderEntries(), 1);
 }
 

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -183,25 +185,40 @@ TEST(TFileStream, FilesRoundTripAndMissingFileFails)
     EXPECT_EQ(std::filesystem::file_size(folder.File("a.bin")), 0u);
 }
 
-TEST(TFileStream, ReadersShareButKeepWritersOut)
+TEST(TFileStream, AReaderKeepsWhatItOpenedWhileASaveReplacesIt)
 {
     const TTempFolder folder;
     const std::string name = folder.File("shared.bin");
     std::ofstream(name) << "abc";
-    {
-        TFileStream first(name, TFileMode::OpenRead);
-        TFileStream second(name, TFileMode::OpenRead);
-        EXPECT_THROW(TFileStream(name, TFileMode::Create), TFileOpenError);
-        EXPECT_EQ(first.GetSize(), 3);  // the refused writer did not cut the file
-        char buffer[8] = {};
-        EXPECT_EQ(first.Read(buffer, 8), 3);
-        EXPECT_STREQ(buffer, "abc");
+    TFileStream first(name, TFileMode::OpenRead);
+    TFileStream second(name, TFileMode::OpenRead);
+    TMemoryStream longer;
+    longer.Write("defgh", 5);
+    longer.SaveToFile(name);
+
+    char buffer[8] = {};
+    EXPECT_EQ(first.GetSize(), 3);  // the save did not cut or grow the file being read
+    EXPECT_EQ(first.Read(buffer, 8), 3);
+    EXPECT_STREQ(buffer, "abc");
+    TMemoryStream loaded;
+    loaded.LoadFromFile(name);
+    EXPECT_EQ(Contents(loaded), Contents(longer));
+}
+
+TEST(TFileStream, AnythingButARegularFileIsNeitherOpenedNorReplaced)
+{
+    const TTempFolder folder;
+    ASSERT_EQ(::mkfifo(folder.File("fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink(folder.File("fifo"), folder.File("link"));
+    TMemoryStream stream;
+    stream.Write("x", 1);
+    for (const char* name : {"fifo", "link"}) {
+        // Opening the FIFO would wait for a writer that never comes.
+        EXPECT_THROW(TFileStream(folder.File(name), TFileMode::OpenRead), TFileOpenError) << name;
+        EXPECT_THROW(stream.SaveToFile(folder.File(name)), TFileOpenError) << name;
     }
-    {
-        TFileStream writer(name, TFileMode::Create);
-        EXPECT_THROW(TFileStream(name, TFileMode::OpenRead), TFileOpenError);
-    }
-    EXPECT_NO_THROW(TFileStream(name, TFileMode::OpenRead));
+    EXPECT_TRUE(std::filesystem::is_fifo(folder.File("fifo")));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.File("link")));
 }
 
 }  // namespace

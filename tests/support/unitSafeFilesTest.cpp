@@ -1,0 +1,323 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/unitSafeFiles.h"
+#include "tests/model/tempFolder.h"
+
+namespace kestrix {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t kNobody = 65534;
+
+std::string ReadFile(const std::string& name)
+{
+    std::ifstream file(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const std::string& name, const std::string& bytes)
+{
+    std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::set<std::string> Entries(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+unsigned Mode(const std::string& name)
+{
+    struct stat status
+    {
+    };
+    EXPECT_EQ(::stat(name.c_str(), &status), 0) << name;
+    return status.st_mode & 07777;
+}
+
+// What ReplaceFile says when it refuses, or "" when it replaced.
+std::string Refusal(const std::string& name, const std::string& bytes,
+                    TFileAccess access = TFileAccess::KeepExisting)
+{
+    try {
+        ReplaceFile(name, bytes, access);
+        return "";
+    } catch (const TSafeFileError& failure) {
+        return failure.what();
+    }
+}
+
+// Runs body in a child process and hands back what it returned ("" for success). As the
+// superuser, who may write anything, the child first becomes an ordinary user, so that a
+// read-only folder or file is one for it too.
+std::string InChild(const std::function<std::string()>& body)
+{
+    int channel[2] = {-1, -1};
+    if (::pipe(channel) != 0) {
+        return "no pipe";
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        std::string answer;
+        if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+            answer = "cannot leave the superuser";
+        } else {
+            answer = body();
+        }
+        (void)!::write(channel[1], answer.data(), answer.size());
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string answer;
+    char buffer[256];
+    for (ssize_t count; (count = ::read(channel[0], buffer, sizeof buffer)) > 0;) {
+        answer.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return answer;
+}
+
+// A folder the unprivileged child of InChild may use as its own.
+void HandToChild(const std::string& path)
+{
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
+    }
+}
+
+TEST(ReplaceFile, WritesWholeFilesWithTheAccessAsked)
+{
+    const TTempFolder folder;
+    const std::string name = folder.File("passwords.txt");
+    const mode_t mask = ::umask(022);
+    ReplaceFile(name, "new\r\n", TFileAccess::KeepExisting);
+    EXPECT_EQ(ReadFile(name), "new\r\n");
+    EXPECT_EQ(Mode(name), 0644u);  // a new file: the usual rights
+
+    ::chmod(name.c_str(), 0640);
+    ReplaceFile(name, "", TFileAccess::KeepExisting);
+    EXPECT_EQ(ReadFile(name), "");
+    EXPECT_EQ(Mode(name), 0640u);
+
+    ReplaceFile(name, "secret\r\n", TFileAccess::OwnerOnly);
+    EXPECT_EQ(ReadFile(name), "secret\r\n");
+    EXPECT_EQ(Mode(name), 0600u);
+    ::umask(mask);
+    EXPECT_EQ(Entries(folder.File("")), std::set<std::string>{"passwords.txt"});
+}
+
+TEST(ReplaceFile, WritesNothingInPlaceOfAnythingButARegularFile)
+{
+    const TTempFolder folder;
+    ASSERT_EQ(::mkfifo(folder.File("fifo").c_str(), 0600), 0);
+    fs::create_directory(folder.File("folder"));
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketName = folder.File("socket");
+    ASSERT_LT(socketName.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketName.c_str());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    // Links that a save at exit once followed blindly: to a FIFO stands here for a device.
+    fs::create_symlink(folder.File("fifo"), folder.File("to-fifo"));
+    fs::create_symlink(folder.File("folder"), folder.File("to-folder"));
+    fs::create_symlink(folder.File("gone"), folder.File("to-missing"));
+    const std::set<std::string> before = Entries(folder.File(""));
+
+    const struct
+    {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"fifo", "Not a regular file"},      {"folder", "Not a regular file"},
+        {"socket", "Not a regular file"},    {"to-fifo", "Not a regular file"},
+        {"to-folder", "Not a regular file"}, {"to-missing", "A link to a missing file"},
+    };
+    for (const auto& c : cases) {
+        for (const TFileAccess access : {TFileAccess::KeepExisting, TFileAccess::OwnerOnly}) {
+            EXPECT_EQ(Refusal(folder.File(c.name), "x", access), c.reason) << c.name;
+        }
+    }
+    EXPECT_EQ(Entries(folder.File("")), before);
+    EXPECT_TRUE(fs::is_fifo(folder.File("fifo")));
+    EXPECT_TRUE(fs::is_empty(folder.File("folder")));
+    EXPECT_FALSE(fs::exists(folder.File("gone")));
+    ::close(listener);
+}
+
+TEST(ReplaceFile, FollowsALinkToAFileOfItsOwnAndKeepsTheLink)
+{
+    const TTempFolder folder;
+    fs::create_directory(folder.File("dotfiles"));
+    const std::string real = folder.File("dotfiles/config.dat");
+    WriteFile(real, "old");
+    ::chmod(real.c_str(), 0640);
+    fs::create_symlink(real, folder.File("config.dat"));
+
+    ReplaceFile(folder.File("config.dat"), "new", TFileAccess::KeepExisting);
+    EXPECT_TRUE(fs::is_symlink(folder.File("config.dat")));
+    EXPECT_EQ(ReadFile(real), "new");
+    EXPECT_EQ(Mode(real), 0640u);
+    EXPECT_EQ(Entries(folder.File("dotfiles")), std::set<std::string>{"config.dat"});
+}
+
+TEST(ReplaceFile, LeavesFilesOfOtherUsersAlone)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only the superuser can give a file away";
+    }
+    // The superuser saving through a link somebody planted must not overwrite its target.
+    const TTempFolder folder;
+    const std::string victim = folder.File("victim");
+    WriteFile(victim, "theirs");
+    ASSERT_EQ(::chown(victim.c_str(), kNobody, kNobody), 0);
+    fs::create_symlink(victim, folder.File("config.dat"));
+    EXPECT_EQ(Refusal(folder.File("config.dat"), "mine"), "Owned by another user");
+    EXPECT_EQ(Refusal(victim, "mine", TFileAccess::OwnerOnly), "Owned by another user");
+    EXPECT_EQ(ReadFile(victim), "theirs");
+    EXPECT_EQ(Entries(folder.File("")), (std::set<std::string>{"config.dat", "victim"}));
+}
+
+TEST(ReplaceFile, FailedSaveLeavesTheOldFileAndSaysWhy)
+{
+    const TTempFolder folder;
+    const std::string locked = folder.File("locked");
+    fs::create_directory(locked);
+    WriteFile(locked + "/passwords.txt", "old\r\n");
+    const std::string open = folder.File("open");
+    fs::create_directory(open);
+    WriteFile(open + "/read-only.txt", "old\r\n");
+    for (const std::string& path :
+         {locked, locked + "/passwords.txt", open, open + "/read-only.txt"}) {
+        HandToChild(path);
+    }
+    ::chmod(locked.c_str(), 0555);
+    ::chmod((open + "/read-only.txt").c_str(), 0444);
+
+    const std::string permissionDenied = std::strerror(EACCES);
+    EXPECT_EQ(InChild([&] { return Refusal(locked + "/passwords.txt", "new"); }), permissionDenied);
+    EXPECT_EQ(InChild([&] { return Refusal(open + "/read-only.txt", "new"); }), permissionDenied);
+    // A full disk, as the writer meets it: the write itself fails part way.
+    const std::string full = InChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        return Refusal(open + "/big.txt", std::string(65536, 'x'));
+    });
+    EXPECT_EQ(full, std::strerror(EFBIG));
+
+    EXPECT_EQ(ReadFile(locked + "/passwords.txt"), "old\r\n");
+    EXPECT_EQ(ReadFile(open + "/read-only.txt"), "old\r\n");
+    EXPECT_EQ(Entries(locked), std::set<std::string>{"passwords.txt"});
+    EXPECT_EQ(Entries(open), std::set<std::string>{"read-only.txt"});
+    ::chmod(locked.c_str(), 0755);
+}
+
+TEST(ReplaceFile, NextSaveRemovesWhatAKilledSaveLeft)
+{
+    const TTempFolder folder;
+    const std::string name = folder.File("config.dat");
+    WriteFile(name, "old");
+
+    // Killed part way through writing: the file size limit ends it by a signal.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, SIG_DFL);
+        (void)Refusal(name, std::string(65536, 'x'));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    std::set<std::string> left = Entries(folder.File(""));
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left.erase("config.dat"), 1u);
+    EXPECT_TRUE(left.begin()->starts_with("config.dat.tmp" + std::to_string(child) + "-"))
+        << *left.begin();
+    EXPECT_EQ(ReadFile(name), "old");
+
+    // A save still in progress holds its temporary locked; names of other shapes are not ours.
+    const std::string busy = folder.File("config.dat.tmp1-1");
+    WriteFile(busy, "busy");
+    const int busyFile = ::open(busy.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(busyFile, LOCK_EX), 0);
+    for (const char* other : {"config.dat.tmp", "config.dat.tmp12", "config.dat.tmp1-x",
+                              "config.dat.tmpnotes", "other.dat.tmp1-1"}) {
+        WriteFile(folder.File(other), "keep");
+    }
+    fs::create_symlink(folder.File("config.dat"), folder.File("config.dat.tmp2-2"));
+
+    ReplaceFile(name, "new", TFileAccess::KeepExisting);
+    EXPECT_EQ(ReadFile(name), "new");
+    EXPECT_EQ(Entries(folder.File("")),
+              (std::set<std::string>{"config.dat", "config.dat.tmp1-1", "config.dat.tmp",
+                                     "config.dat.tmp12", "config.dat.tmp1-x", "config.dat.tmpnotes",
+                                     "other.dat.tmp1-1", "config.dat.tmp2-2"}));
+    ::close(busyFile);
+}
+
+TEST(ReadRegularFile, ReadsRegularFilesOnlyAndWithinTheBound)
+{
+    const TTempFolder folder;
+    WriteFile(folder.File("four"), "abcd");
+    fs::create_symlink(folder.File("four"), folder.File("to-four"));
+    ASSERT_EQ(::mkfifo(folder.File("fifo").c_str(), 0600), 0);
+    fs::create_symlink(folder.File("fifo"), folder.File("to-fifo"));
+    fs::create_directory(folder.File("folder"));
+
+    EXPECT_EQ(ReadRegularFile(folder.File("four"), 4), "abcd");
+    EXPECT_EQ(ReadRegularFile(folder.File("to-four"), 100), "abcd");
+    const struct
+    {
+        const char* name;
+        std::int64_t maxSize;
+        std::string reason;
+    } refused[] = {
+        {"four", 3, std::strerror(EFBIG)},
+        {"fifo", 100, "Not a regular file"},  // would wait for a writer if it were opened
+        {"to-fifo", 100, "Not a regular file"},
+        {"folder", 100, "Not a regular file"},
+        {"missing", 100, std::strerror(ENOENT)},
+    };
+    for (const auto& c : refused) {
+        try {
+            (void)ReadRegularFile(folder.File(c.name), c.maxSize);
+            ADD_FAILURE() << c.name << " was read";
+        } catch (const TSafeFileError& failure) {
+            EXPECT_EQ(failure.what(), c.reason) << c.name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kestrix
