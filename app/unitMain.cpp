@@ -1,13 +1,7 @@
 #include "app/unitMain.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <system_error>
 #include <utility>
@@ -54,6 +48,7 @@
 #include "engine/unitEntropy.h"
 #include "engine/unitGenerateThread.h"
 #include "engine/unitPasswordAnalyser.h"
+#include "support/unitSafeFiles.h"
 #include "support/unitTextConversion.h"
 
 namespace kestrix {
@@ -220,15 +215,24 @@ std::filesystem::path ConfigFilePath()
 
 std::filesystem::path ConfigFilePath(const QString& executableFolder)
 {
-    const QString& beside = executableFolder;
-    const QFileInfo folder(beside);
-    const QFileInfo file(QDir(beside).filePath(QStringLiteral("config.dat")));
-    if (!beside.isEmpty() && folder.isWritable() && (!file.exists() || file.isWritable())) {
-        return std::filesystem::path(file.filePath().toStdString());
+    if (!executableFolder.isEmpty()) {
+        const std::filesystem::path folder(QFile::encodeName(executableFolder).toStdString());
+        const std::filesystem::path beside = folder / kConfigFileName;
+        std::error_code error;
+        // Any entry of that name makes a portable copy, even one that cannot be read: its
+        // settings are then the built-in ones, and a user's elsewhere are not touched.
+        if (std::filesystem::exists(folder / kBuildFolderMarker, error) ||
+            std::filesystem::symlink_status(beside, error).type() !=
+                std::filesystem::file_type::not_found) {
+            return beside;
+        }
     }
     const QString configFolder =
         QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    return std::filesystem::path(configFolder.toStdString()) / "config.dat";
+    if (configFolder.isEmpty()) {
+        return {};  // nowhere to keep them: the built-in settings, and nothing written
+    }
+    return std::filesystem::path(QFile::encodeName(configFolder).toStdString()) / kConfigFileName;
 }
 
 TfrmMain::TfrmMain(TMainWindowHooks hooks, QWidget* parent)
@@ -908,36 +912,17 @@ void TfrmMain::SavePasswordsTo(const QString& fileName)
             bytes += "\r\n";
         }
     }
-    // The file holds secrets: it is created, and kept, readable by its owner only.
-    const QByteArray path = QFile::encodeName(fileName);
-    int error = 0;
-    const int file = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (file < 0) {
-        error = errno;
-    } else {
-        if (::fchmod(file, S_IRUSR | S_IWUSR) != 0) {
-            error = errno;
+    // The file holds secrets: it is readable by its owner only, and it replaces the old one
+    // only once complete, so a failed save leaves what was there.
+    try {
+        ReplaceFile(QFile::encodeName(fileName).toStdString(), bytes, TFileAccess::OwnerOnly);
+    } catch (const TSafeFileError& failure) {
+        if (Hooks.ShowMessage) {
+            Hooks.ShowMessage(
+                QStringLiteral("The passwords were not saved to \"%1\":\n%2.")
+                    .arg(QFileInfo(fileName).fileName(), QString::fromLocal8Bit(failure.what())),
+                QStringLiteral("OK"));
         }
-        std::size_t written = 0;
-        while (error == 0 && written < bytes.size()) {
-            const ssize_t count = ::write(file, bytes.data() + written, bytes.size() - written);
-            if (count < 0) {
-                if (errno != EINTR) {
-                    error = errno;
-                }
-            } else {
-                written += static_cast<std::size_t>(count);
-            }
-        }
-        if (::close(file) != 0 && error == 0) {
-            error = errno;
-        }
-    }
-    if (error != 0 && Hooks.ShowMessage) {
-        Hooks.ShowMessage(
-            QStringLiteral("The passwords were not saved to \"%1\":\n%2.")
-                .arg(QFileInfo(fileName).fileName(), QString::fromLocal8Bit(std::strerror(error))),
-            QStringLiteral("OK"));
     }
 }
 

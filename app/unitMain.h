@@ -63,8 +63,14 @@ struct TMainWindowHooks
     std::filesystem::path ConfigFile;
 };
 
-// "config.dat" beside the executable, or in the user's configuration folder when the
-// executable's folder cannot be written (an installed program), so settings are never lost.
+// Written by the build beside the program it builds, and never installed.
+inline constexpr const char* kBuildFolderMarker = "kestrix-build-folder";
+inline constexpr const char* kConfigFileName = "config.dat";
+
+// Where the settings live: "config.dat" beside the executable when it runs from its build
+// folder (kBuildFolderMarker lies beside it) or from a folder that already holds a config.dat
+// (a portable copy); otherwise, as for an installed program, in the user's configuration
+// folder, never in a bin folder. Empty when there is no such folder.
 [[nodiscard]] std::filesystem::path ConfigFilePath();
 [[nodiscard]] std::filesystem::path ConfigFilePath(const QString& executableFolder);
 

@@ -1,6 +1,9 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -10,6 +13,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -184,16 +188,75 @@ private slots:
             "; kept\r\nLength=100\r\nNumber=12\r\nChars=ab%25c%0D%0Ad%E9\r\nReadable=TRUE\r\n");
     }
 
-    void SettingsLiveInTheUsersFolderWhenTheProgramsCannotBeWritten()
+    void SettingsLiveBesideABuildOrPortableCopyOnly()
     {
-        QCOMPARE(ConfigFilePath(Folder->path()),
-                 std::filesystem::path(Folder->path().toStdString()) / "config.dat");
         const std::filesystem::path userFile =
             std::filesystem::path(
                 QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation).toStdString()) /
             "config.dat";
+        const auto beside = [](const QString& folder) {
+            return std::filesystem::path(folder.toStdString()) / "config.dat";
+        };
+        // An installed program's folder, writable or not, never gets the settings.
+        const QString bin = Folder->filePath(QStringLiteral("bin"));
+        QVERIFY(QDir().mkpath(bin));
+        QCOMPARE(ConfigFilePath(bin), userFile);
         QCOMPARE(ConfigFilePath(Folder->filePath(QStringLiteral("missing"))), userFile);
         QCOMPARE(ConfigFilePath(QString()), userFile);
+
+        const QString build = Folder->filePath(QStringLiteral("build"));
+        QVERIFY(QDir().mkpath(build));
+        WriteFile(build + QStringLiteral("/") + QString::fromLatin1(kBuildFolderMarker), "");
+        QCOMPARE(ConfigFilePath(build), beside(build));
+
+        // A portable copy: whatever already stands there under that name, a dangling link too.
+        const QString portable = Folder->filePath(QStringLiteral("portable"));
+        QVERIFY(QDir().mkpath(portable));
+        WriteFile(portable + QStringLiteral("/config.dat"), "Length=12\r\n");
+        QCOMPARE(ConfigFilePath(portable), beside(portable));
+        QVERIFY(QFile::link(Folder->filePath(QStringLiteral("gone")),
+                            bin + QStringLiteral("/config.dat")));
+        QCOMPARE(ConfigFilePath(bin), beside(bin));
+    }
+
+    void SpecialSettingsFilesKeepTheBuiltInSettingsAndStayAsTheyWere()
+    {
+        // A FIFO stands for any special file; a start that opened it would hang here.
+        const QByteArray fifo = QFile::encodeName(Folder->filePath(QStringLiteral("fifo")));
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        for (const bool linked : {false, true}) {
+            QFile::remove(ConfigFile());
+            if (linked) {
+                QVERIFY(QFile::link(QString::fromLocal8Bit(fifo), ConfigFile()));
+            } else {
+                QCOMPARE(::mkfifo(QFile::encodeName(ConfigFile()).constData(), 0600), 0);
+            }
+            {
+                auto window = MakeWindow();
+                QCOMPARE(window->sePasswordLength->value(), 8);
+                QCOMPARE(window->AllowedCharsText().size(), 97);
+                window->sePasswordLength->setValue(20);
+            }
+            QCOMPARE(QFileInfo(ConfigFile()).isSymLink(), linked);
+            struct stat status
+            {
+            };
+            QCOMPARE(::stat(QFile::encodeName(ConfigFile()).constData(), &status), 0);
+            QVERIFY(S_ISFIFO(status.st_mode));
+        }
+        QCOMPARE(QDir(Folder->path())
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)
+                     .size(),
+                 2);
+    }
+
+    void OverlongAllowedCharsAreIgnored()
+    {
+        WriteFile(ConfigFile(),
+                  "Length=12\r\nChars=" + QByteArray(kMaxCharsLength + 1, 'a') + "\r\n");
+        auto window = MakeWindow();
+        QCOMPARE(window->sePasswordLength->value(), 12);
+        QCOMPARE(window->AllowedCharsText().size(), 97);
     }
 
     void SpinFieldsBringTypedValuesIntoRange()
@@ -551,22 +614,55 @@ private slots:
         QVERIFY(Messages.isEmpty());
     }
 
-    void SavePasswordsTellsWhenTheFileCannotBeWritten()
+    void SavePasswordsTellsWhyAndKeepsTheOldFile()
     {
         auto window = MakeWindow();
         AddRows(*window, {"one"});
-        SaveFileName = Folder->filePath(QStringLiteral("missing/passwords.txt"));
-        window->actSavePasswordsExecute();
-        QCOMPARE(Messages.size(), 1);
-        QVERIFY2(Messages.first().startsWith(
-                     QStringLiteral("The passwords were not saved to \"passwords.txt\":\n")),
-                 qPrintable(Messages.first()));
-        QVERIFY(Messages.first().endsWith(QStringLiteral(". [OK]")));
+        const QString theirs = Folder->filePath(QStringLiteral("theirs.txt"));
+        WriteFile(theirs, "old\r\n");
+        const QByteArray fifo = QFile::encodeName(Folder->filePath(QStringLiteral("fifo")));
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        // A file the user may write but does not own: given away as the superuser, otherwise
+        // made unreplaceable by a read-only folder.
+        const bool superuser = ::geteuid() == 0;
+        if (superuser) {
+            QCOMPARE(::chown(QFile::encodeName(theirs).constData(), 65534, 65534), 0);
+            QCOMPARE(::chmod(QFile::encodeName(theirs).constData(), 0666), 0);
+        }
+        const struct
+        {
+            QString file;
+            QString reason;
+        } cases[] = {
+            {Folder->filePath(QStringLiteral("missing/passwords.txt")),
+             QString::fromLocal8Bit(std::strerror(ENOENT))},
+            {QString::fromLocal8Bit(fifo), QStringLiteral("Not a regular file")},
+            {theirs, superuser ? QStringLiteral("Owned by another user")
+                               : QString::fromLocal8Bit(std::strerror(EACCES))},
+        };
+        if (!superuser) {
+            QCOMPARE(::chmod(QFile::encodeName(Folder->path()).constData(), 0555), 0);
+        }
+        for (const auto& c : cases) {
+            Messages.clear();
+            SaveFileName = c.file;
+            window->actSavePasswordsExecute();
+            QCOMPARE(Messages,
+                     QStringList{QStringLiteral("The passwords were not saved to \"%1\":\n%2. [OK]")
+                                     .arg(QFileInfo(c.file).fileName(), c.reason)});
+        }
+        ::chmod(QFile::encodeName(Folder->path()).constData(), 0700);
+        QCOMPARE(ReadFile(theirs), QByteArray("old\r\n"));
+        QCOMPARE(QDir(Folder->path())
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)
+                     .size(),
+                 2);
         QCOMPARE(window->vtPasswords->RowCount(), 1);
 
+        Messages.clear();
         SaveFileName.clear();  // cancelled: nothing happens
         window->actSavePasswordsExecute();
-        QCOMPARE(Messages.size(), 1);
+        QVERIFY(Messages.isEmpty());
     }
 
     void WebPagesOpenFromMenusAndF1()
