@@ -58,12 +58,21 @@ for page in kestrix kestrix-cli; do
     [ -z "$warnings" ] || fail "$page.1 has warnings: $warnings"
 done
 
-# Every option kestrix-cli offers, long or short, is in its manual page and its completion.
-zcat "$usr/share/man/man1/kestrix-cli.1.gz" | sed 's/\\-/-/g' >"$work/kestrix-cli.1"
+# Every option the programs offer, long or short, is in their manual pages, and kestrix-cli's
+# in its completion. The option column of a help text: "  -l,--length INT=8  Characters ...".
+options_of() {
+    "$@" --help | grep -E '^ +-' | sed -E 's/^ +//; s/  .*//; s/,/ /g' | tr ' ' '\n' |
+        grep -E '^--?[a-zA-Z][a-zA-Z-]*$' | sort -u
+}
+for page in kestrix kestrix-cli; do
+    zcat "$usr/share/man/man1/$page.1.gz" | sed 's/\\-/-/g' >"$work/$page.1"
+done
+for option in $(options_of "$usr/bin/kestrix"); do
+    grep -qw -- "$option" "$work/kestrix.1" || fail "kestrix.1 lacks $option"
+done
 completion=$usr/share/bash-completion/completions/kestrix-cli
 for command in "" check generate; do
-    # The option column of CLI11's help: "  -l,--length INT=8  Characters ..."
-    for option in $("$usr/bin/kestrix-cli" $command --help | awk '/^  +-/ {print $1}' | tr , ' '); do
+    for option in $(options_of "$usr/bin/kestrix-cli" $command); do
         grep -qw -- "$option" "$work/kestrix-cli.1" || fail "kestrix-cli.1 lacks $command $option"
         grep -qw -- "$option" "$completion" || fail "the completion lacks $command $option"
     done
