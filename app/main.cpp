@@ -10,6 +10,7 @@
 #include "app/unitMain.h"
 #include "app/unitPointerTracker.h"
 #include "engine/unitEntropy.h"
+#include "support/unitCoreDumps.h"
 #include "support/unitCounter.h"
 #include "support/unitRandom.h"
 #include "support/unitVersion.h"
@@ -18,9 +19,13 @@ int main(int argc, char* argv[])
 {
     using namespace kestrix;
 
+    // Before any password exists: a core file or another process would find them all.
+    DisableCoreDumpsAndAttaching();
+
     if (const std::optional<int> status = HandleCommandLine(argc, argv, std::cout)) {
         return *status;
     }
+
     // Start-up order: version texts, the entropy collector, the composer's state, then the
     // application and its window; the reverse on the way out.
     ReadApplicationVersion();
@@ -32,6 +37,7 @@ int main(int argc, char* argv[])
         SeedGeneralRandom(static_cast<std::uint32_t>(ReadHighResolutionCounter()));
 
         TApplication application(argc, argv);
+        TDesktopPointerSource::KeepConnectionLossQuiet();
         QApplication::setApplicationName(QStringLiteral("Kestrix"));
         LoadWindowFonts();
         TPointerTracker tracker(pointer);
@@ -44,6 +50,9 @@ int main(int argc, char* argv[])
         } catch (const std::exception&) {
             // The program still works; a termination signal then ends it the default way.
         }
+        // Losing the display ends the program from inside the toolkit, past the window's own
+        // clean-up: the settings are written on that way out too.
+        const TUnplannedExitGuard exitGuard([&frmMain] { frmMain.SaveSettings(); });
         frmMain.show();
         status = application.exec();
     } catch (const std::exception& failure) {

@@ -6,12 +6,48 @@
 
 namespace kestrix {
 
+namespace {
+
+// The collector's connection, for the process-wide handler to tell it from the toolkit's.
+std::atomic<Display*> QuietConnection{nullptr};
+std::atomic<XIOErrorHandler> PreviousLossHandler{nullptr};
+
+int HandleConnectionLoss(Display* display)
+{
+    if (display == QuietConnection.load()) {
+        // Returning hands over to the connection's own exit handler, which does not exit.
+        return 0;
+    }
+    const XIOErrorHandler previous = PreviousLossHandler.load();
+    return previous != nullptr ? previous(display) : 0;
+}
+
+void InstallLossHandler()
+{
+    const XIOErrorHandler previous = XSetIOErrorHandler(HandleConnectionLoss);
+    if (previous != HandleConnectionLoss) {
+        PreviousLossHandler.store(previous);
+    }
+}
+
+// Xlib calls this instead of exit() once the connection is lost; the read in progress then
+// fails and the collector's pass with it.
+void NoteConnectionLoss(Display* /*display*/, void* lost)
+{
+    static_cast<std::atomic<bool>*>(lost)->store(true);
+}
+
+}  // namespace
+
 TDesktopPointerSource::~TDesktopPointerSource()
 {
     // The collector has ended by now, so no other thread uses the connection.
-    if (Connection != nullptr) {
-        XCloseDisplay(Connection);
-    }
+    ForgetConnection();
+}
+
+void TDesktopPointerSource::KeepConnectionLossQuiet()
+{
+    InstallLossHandler();
 }
 
 TPointerPosition TDesktopPointerSource::GetPosition()
@@ -19,6 +55,12 @@ TPointerPosition TDesktopPointerSource::GetPosition()
     if (!ConnectionTried) {
         ConnectionTried = true;
         Connection = XOpenDisplay(nullptr);
+        if (Connection != nullptr) {
+            XSetIOErrorExitHandler(Connection, NoteConnectionLoss, &ConnectionLost);
+            QuietConnection.store(Connection);
+            // Until the toolkit connects, the handler in place is Xlib's own, which exits.
+            InstallLossHandler();
+        }
     }
     if (Connection != nullptr) {
         Window root = 0;
@@ -28,8 +70,13 @@ TPointerPosition TDesktopPointerSource::GetPosition()
         int windowX = 0;
         int windowY = 0;
         unsigned int mask = 0;
-        if (XQueryPointer(Connection, DefaultRootWindow(Connection), &root, &child, &rootX, &rootY,
-                          &windowX, &windowY, &mask) == 0) {
+        const Bool onScreen = XQueryPointer(Connection, DefaultRootWindow(Connection), &root,
+                                            &child, &rootX, &rootY, &windowX, &windowY, &mask);
+        if (ConnectionLost.load()) {
+            ForgetConnection();
+            throw std::runtime_error("The display has gone away");
+        }
+        if (onScreen == 0) {
             throw std::runtime_error("The pointer is on another screen");
         }
         return {rootX, rootY};
@@ -40,6 +87,18 @@ TPointerPosition TDesktopPointerSource::GetPosition()
     const std::uint64_t packed = Tracked.load();
     return {static_cast<std::int32_t>(static_cast<std::uint32_t>(packed >> 32)),
             static_cast<std::int32_t>(static_cast<std::uint32_t>(packed))};
+}
+
+void TDesktopPointerSource::ForgetConnection()
+{
+    if (Connection == nullptr) {
+        return;
+    }
+    // A lost connection is closed without a word to the server; the handlers stay quiet
+    // until it is freed.
+    XCloseDisplay(Connection);
+    QuietConnection.store(nullptr);
+    Connection = nullptr;
 }
 
 void TDesktopPointerSource::Track(std::int32_t x, std::int32_t y)

@@ -5,7 +5,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <utility>
 
@@ -23,6 +26,20 @@ struct sigaction PreviousTerm
 struct sigaction PreviousInt
 {
 };
+struct sigaction PreviousHangup
+{
+};
+
+std::atomic<TUnplannedExitGuard*> ArmedGuard{nullptr};
+
+void EndUnplannedExit()
+{
+    if (!TUnplannedExitGuard::RunBeforeExit()) {
+        return;  // main returned: the ordinary way out
+    }
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
 
 void HandleSignal(int signalNumber)
 {
@@ -51,12 +68,14 @@ TExitSignals::TExitSignals(std::function<void()> onSignal, QObject* parent)
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, &PreviousTerm);
     ::sigaction(SIGINT, &action, &PreviousInt);
+    ::sigaction(SIGHUP, &action, &PreviousHangup);
 }
 
 TExitSignals::~TExitSignals()
 {
     ::sigaction(SIGTERM, &PreviousTerm, nullptr);
     ::sigaction(SIGINT, &PreviousInt, nullptr);
+    ::sigaction(SIGHUP, &PreviousHangup, nullptr);
     Notifier.reset();
     ::close(SignalPipe[0]);
     ::close(SignalPipe[1]);
@@ -71,6 +90,38 @@ void TExitSignals::ReadSignal()
     if (OnSignal) {
         OnSignal();
     }
+}
+
+TUnplannedExitGuard::TUnplannedExitGuard(std::function<void()> beforeExit)
+    : BeforeExit(std::move(beforeExit)), Owner(std::this_thread::get_id())
+{
+    static const bool registered = std::atexit(EndUnplannedExit) == 0;
+    if (!registered) {
+        throw std::runtime_error("Cannot watch for an unplanned exit");
+    }
+    ArmedGuard.store(this);
+}
+
+TUnplannedExitGuard::~TUnplannedExitGuard()
+{
+    ArmedGuard.store(nullptr);
+}
+
+bool TUnplannedExitGuard::RunBeforeExit()
+{
+    TUnplannedExitGuard* guard = ArmedGuard.exchange(nullptr);
+    if (guard == nullptr) {
+        return false;
+    }
+    // Another thread may not touch the window; the settings are then lost, not the process.
+    if (std::this_thread::get_id() == guard->Owner && guard->BeforeExit) {
+        try {
+            guard->BeforeExit();
+        } catch (...) {
+            // Nothing more can be done on the way out.
+        }
+    }
+    return true;
 }
 
 }  // namespace kestrix

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include <QObject>
 
@@ -9,9 +10,9 @@ class QSocketNotifier;
 
 namespace kestrix {
 
-// Turns SIGTERM and SIGINT into a call on the user-interface thread, so a logout or Ctrl+C
-// ends the program the way "Exit" does, settings written. One instance per process; the
-// signals' previous handling returns when it goes.
+// Turns SIGTERM, SIGHUP and SIGINT into a call on the user-interface thread, so a logout, a
+// closed terminal or Ctrl+C ends the program the way "Exit" does, settings written. One
+// instance per process; the signals' previous handling returns when it goes.
 class TExitSignals final : public QObject
 {
     Q_OBJECT
@@ -27,6 +28,29 @@ private:
 
     std::function<void()> OnSignal;
     std::unique_ptr<QSocketNotifier> Notifier;  // goes before the descriptors close
+};
+
+// For an end the program did not choose: a library calling exit() (the toolkit does so on
+// the user-interface thread when the display goes away). While one lives, such an exit first
+// runs BeforeExit, if on the thread that made the guard, and then ends the process at once
+// with status 1, before the threads still running can trip over static objects being
+// destroyed under them. One instance per process, made once the window exists; main's own
+// return, after it has gone, is an ordinary exit.
+class TUnplannedExitGuard final
+{
+public:
+    explicit TUnplannedExitGuard(std::function<void()> beforeExit);
+    ~TUnplannedExitGuard();
+    TUnplannedExitGuard(const TUnplannedExitGuard&) = delete;
+    TUnplannedExitGuard& operator=(const TUnplannedExitGuard&) = delete;
+
+    // What the exit handler does, callable directly by tests: BeforeExit as above, without
+    // ending the process. False when no guard is armed.
+    static bool RunBeforeExit();
+
+private:
+    std::function<void()> BeforeExit;
+    std::thread::id Owner;
 };
 
 }  // namespace kestrix

@@ -183,6 +183,9 @@ public:
     [[nodiscard]] bool Ending() const { return IsEnding; }
     // Tells the window the application is ending (Exit, closing, a termination signal).
     void BeginEnding();
+    // Writes the generate page's settings to config.dat; the window does so when it goes,
+    // and the program when it is ended without that (the display gone).
+    void SaveSettings();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -198,7 +201,6 @@ private:
     void FormCreate();
     void FormDestroy();
     void LoadSettings();
-    void SaveSettings();
 
     std::uint8_t PasswordListChanged(TNamedObject* record, std::int32_t code);
     std::uint8_t IssueListChanged(TNamedObject* record, std::int32_t code);

@@ -11,6 +11,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
     fonts-wine fonts-dejavu-core fonts-comic-neue
     desktop-file-utils appstream man-db
+    xvfb
     "$@"
 )
 

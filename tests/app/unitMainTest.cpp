@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QAccessible>
@@ -1026,6 +1027,34 @@ private slots:
         QTRY_COMPARE(calls, 1);
         std::raise(SIGINT);
         QTRY_COMPARE(calls, 2);
+        std::raise(SIGHUP);
+        QTRY_COMPARE(calls, 3);
+    }
+
+    void UnplannedExitRunsItsStepOnTheOwningThreadOnly()
+    {
+        int calls = 0;
+        QVERIFY(!TUnplannedExitGuard::RunBeforeExit());
+        {
+            const TUnplannedExitGuard guard([&calls] { ++calls; });
+            bool armed = false;
+            std::thread([&armed] { armed = TUnplannedExitGuard::RunBeforeExit(); }).join();
+            QVERIFY(armed);
+            QCOMPARE(calls, 0);  // another thread may not touch the window
+        }
+        {
+            const TUnplannedExitGuard guard([&calls] {
+                ++calls;
+                throw std::runtime_error("settings not written");
+            });
+            QVERIFY(TUnplannedExitGuard::RunBeforeExit());
+            QCOMPARE(calls, 1);
+            QVERIFY(!TUnplannedExitGuard::RunBeforeExit());  // once only
+        }
+        const TUnplannedExitGuard guard([&calls] { ++calls; });
+        QVERIFY(TUnplannedExitGuard::RunBeforeExit());
+        QCOMPARE(calls, 2);
+        // Gone: main's own return is an ordinary exit.
     }
 };
 

@@ -1,0 +1,200 @@
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Xlib's macros would rename identifiers of the test library.
+#undef Bool
+#undef None
+#undef Status
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "tests/app/virtualDisplay.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr auto kPatience = 30s;
+
+std::string ReadText(const fs::path& file)
+{
+    std::ifstream stream(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+}
+
+bool HasViewableWindowNamed(Display* display, Window window, const char* name)
+{
+    char* windowName = nullptr;
+    bool found = false;
+    if (XFetchName(display, window, &windowName) != 0 && windowName != nullptr) {
+        XWindowAttributes attributes{};
+        found = std::string(windowName) == name &&
+                XGetWindowAttributes(display, window, &attributes) != 0 &&
+                attributes.map_state == IsViewable;
+        XFree(windowName);
+    }
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!found && XQueryTree(display, window, &root, &parent, &children, &count) != 0) {
+        for (unsigned int index = 0; index < count && !found; ++index) {
+            found = HasViewableWindowNamed(display, children[index], name);
+        }
+        XFree(children);
+    }
+    return found;
+}
+
+// The real program, a copy of it in a folder of its own with a config.dat beside it, on a
+// virtual display of its own.
+class KestrixProgram : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char folderName[] = "/tmp/kestrixXXXXXX";
+        ASSERT_NE(::mkdtemp(folderName), nullptr);
+        Folder = folderName;
+        fs::copy_file(KESTRIX_APP, Folder / "kestrix");
+        std::ofstream(Folder / "config.dat", std::ios::binary) << "Length=12\r\n";
+    }
+
+    void TearDown() override
+    {
+        if (Program > 0) {
+            ::kill(Program, SIGKILL);
+            ::waitpid(Program, nullptr, 0);
+        }
+        std::error_code ignored;
+        fs::remove_all(Folder, ignored);
+    }
+
+    // Starts the program and waits until its window is on the screen.
+    void Start(const TVirtualDisplay& display)
+    {
+        Program = ::fork();
+        if (Program == 0) {
+            ::setenv("DISPLAY", display.DisplayName().c_str(), 1);
+            ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+            ::setenv("XDG_CONFIG_HOME", (Folder / "home").c_str(), 1);
+            const std::string output = (Folder / "output.txt").string();
+            if (std::freopen(output.c_str(), "w", stdout) == nullptr ||
+                std::freopen(output.c_str(), "a", stderr) == nullptr) {
+                ::_exit(126);
+            }
+            const std::string program = (Folder / "kestrix").string();
+            ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ASSERT_GT(Program, 0);
+        Display* watcher = XOpenDisplay(display.DisplayName().c_str());
+        ASSERT_NE(watcher, nullptr);
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        bool shown = false;
+        while (!shown && std::chrono::steady_clock::now() < deadline && !Ended()) {
+            shown = HasViewableWindowNamed(watcher, DefaultRootWindow(watcher), "Kestrix");
+            if (!shown) {
+                std::this_thread::sleep_for(20ms);
+            }
+        }
+        // Closed before the server goes, or its loss would end this test too.
+        XCloseDisplay(watcher);
+        ASSERT_TRUE(shown) << ReadText(Folder / "output.txt");
+    }
+
+    [[nodiscard]] bool Ended()
+    {
+        if (!EndStatus && ::waitpid(Program, &EndStatus.emplace(), WNOHANG) != Program) {
+            EndStatus.reset();
+        }
+        return EndStatus.has_value();
+    }
+
+    // The program's wait status once it has ended.
+    [[nodiscard]] std::optional<int> WaitForEnd()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (!Ended() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(10ms);
+        }
+        if (EndStatus) {
+            Program = -1;
+        }
+        return EndStatus;
+    }
+
+    fs::path Folder;
+    pid_t Program = -1;
+    std::optional<int> EndStatus;
+};
+
+TEST_F(KestrixProgram, LosingTheDisplayEndsWithoutASignalAndKeepsTheSettings)
+{
+    // The faults were races between threads: a few rounds give each of them its chance.
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        TVirtualDisplay display;
+        if (!display.Running()) {
+            GTEST_SKIP() << "Xvfb could not be started";
+        }
+        std::ofstream(Folder / "config.dat", std::ios::binary | std::ios::trunc) << "Length=12\r\n";
+        EndStatus.reset();
+        ASSERT_NO_FATAL_FAILURE(Start(display));
+        display.Kill();
+        const std::optional<int> status = WaitForEnd();
+        ASSERT_TRUE(status.has_value()) << "still running";
+        ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status) << "\n"
+                                        << ReadText(Folder / "output.txt");
+        EXPECT_EQ(ReadText(Folder / "config.dat").rfind("Length=12\r\nNumber=10\r\n", 0), 0u)
+            << ReadText(Folder / "config.dat");
+    }
+}
+
+TEST_F(KestrixProgram, HangupEndsLikeTerminateWithSettingsWrittenAndNoCoreFile)
+{
+    TVirtualDisplay display;
+    if (!display.Running()) {
+        GTEST_SKIP() << "Xvfb could not be started";
+    }
+    ASSERT_NO_FATAL_FAILURE(Start(display));
+    std::istringstream limits(ReadText("/proc/" + std::to_string(Program) + "/limits"));
+    std::string line;
+    bool coreLimitSeen = false;
+    while (std::getline(limits, line)) {
+        if (line.rfind("Max core file size", 0) == 0) {
+            coreLimitSeen = true;
+            std::istringstream fields(line.substr(18));
+            std::string soft;
+            std::string hard;
+            fields >> soft >> hard;
+            EXPECT_EQ(soft, "0");
+            EXPECT_EQ(hard, "0");
+        }
+    }
+    EXPECT_TRUE(coreLimitSeen);
+
+    ASSERT_EQ(::kill(Program, SIGHUP), 0);
+    const std::optional<int> status = WaitForEnd();
+    ASSERT_TRUE(status.has_value()) << "still running";
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    EXPECT_EQ(ReadText(Folder / "config.dat").rfind("Length=12\r\nNumber=10\r\n", 0), 0u)
+        << ReadText(Folder / "config.dat");
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+// A virtual X server of the test's own, started on a free display number; the test can take
+// it away with Kill. Not Running when Xvfb is not installed or did not come up.
+class TVirtualDisplay
+{
+public:
+    TVirtualDisplay()
+    {
+        int ready[2] = {-1, -1};
+        if (::pipe2(ready, O_CLOEXEC) != 0) {
+            return;
+        }
+        Server = ::fork();
+        if (Server == 0) {
+            // Xvfb writes the display number to the descriptor once it accepts connections.
+            ::dup2(ready[1], 3);
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            ::dup2(quiet, 1);
+            ::dup2(quiet, 2);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten",
+                     "tcp", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(ready[1]);
+        std::string number;
+        pollfd watch{ready[0], POLLIN, 0};
+        char byte = 0;
+        while (Server > 0 && ::poll(&watch, 1, 20000) > 0 && ::read(ready[0], &byte, 1) == 1 &&
+               byte != '\n') {
+            number += byte;
+        }
+        ::close(ready[0]);
+        if (!number.empty()) {
+            Name = ":" + number;
+        }
+    }
+
+    ~TVirtualDisplay() { Kill(); }
+    TVirtualDisplay(const TVirtualDisplay&) = delete;
+    TVirtualDisplay& operator=(const TVirtualDisplay&) = delete;
+
+    [[nodiscard]] bool Running() const { return Server > 0 && !Name.empty(); }
+    // ":N", for DISPLAY.
+    [[nodiscard]] const std::string& DisplayName() const { return Name; }
+
+    // Ends the server the way a crash or a logout does, and waits until it has gone.
+    void Kill()
+    {
+        if (Server > 0) {
+            ::kill(Server, SIGKILL);
+            ::waitpid(Server, nullptr, 0);
+            Server = -1;
+        }
+    }
+
+private:
+    pid_t Server = -1;
+    std::string Name;
+};
