@@ -1,4 +1,6 @@
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -9,7 +11,6 @@
 #include "engine/unitWordIndex.h"
 #include "linearWordScan.h"
 #include "model/unitIssue.h"
-#include "support/unitResources.h"
 
 #ifdef KESTRIX_HAVE_ZXCVBN
 #include <zxcvbn.h>
@@ -147,10 +148,11 @@ void BM_AnalyseLinearScanWords(benchmark::State& state)
 }
 BENCHMARK(BM_AnalyseLinearScanWords)->Unit(benchmark::kMillisecond);
 
-// What a process pays once before its first rating.
+// What a process would pay before its first rating if the index were not made at build time.
 void BM_BuildWordIndex(benchmark::State& state)
 {
-    const std::string_view list = GetRawResource("DIC");
+    std::ifstream in(KESTRIX_WORD_LIST, std::ios::binary);
+    const std::string list((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (auto _ : state) {
         const TWordIndex index(list);
         benchmark::DoNotOptimize(index.Count());

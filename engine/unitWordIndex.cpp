@@ -1,9 +1,9 @@
 #include "engine/unitWordIndex.h"
 
 #include <algorithm>
+#include <cassert>
+#include <memory>
 #include <utility>
-
-#include "support/unitResources.h"
 
 namespace kestrix {
 namespace {
@@ -65,42 +65,56 @@ bool SortMatchesStepwise(std::vector<TMatch>& matches, TAskNow&& askNow)
 
 }  // namespace
 
-TWordIndex::TWordIndex(std::string_view list)
+// The arrays of an index built at run time, which its tables view.
+struct TWordIndex::TStorage
 {
-    Words.reserve(list.size());
-    WordStarts.push_back(0);
+    std::string Words;
+    std::vector<std::uint32_t> WordStarts;
+    std::array<std::uint8_t, 256> Symbols{};
+    std::vector<std::uint32_t> FirstEdge;
+    std::vector<std::uint8_t> EdgeSymbols;
+    std::vector<std::int32_t> NodeEntries;
+    std::array<std::int32_t, 256> RootChildren{};
+};
+
+TWordIndex::TWordIndex(std::string_view list) : Storage(std::make_unique<TStorage>())
+{
+    Storage->Words.reserve(list.size());
+    Storage->WordStarts.push_back(0);
     while (!list.empty()) {
         const std::size_t end = std::min(list.find('\n'), list.size());
         std::string_view word = list.substr(0, end);
         if (!word.empty() && word.back() == '\r') {
             word.remove_suffix(1);
         }
-        Words.append(word);
-        WordStarts.push_back(static_cast<std::uint32_t>(Words.size()));
+        Storage->Words.append(word);
+        Storage->WordStarts.push_back(static_cast<std::uint32_t>(Storage->Words.size()));
         list.remove_prefix(end == list.size() ? end : end + 1);
     }
+    Tables.Words = Storage->Words;
+    Tables.WordStarts = Storage->WordStarts;
 
     // Symbols follow byte order, so sorting entries by bytes sorts them by symbols too.
     std::array<bool, 256> used{};
-    for (const char c : Words) {
+    for (const char c : Storage->Words) {
         used[static_cast<unsigned char>(c)] = true;
     }
-    Symbols.fill(kNoSymbol);
+    Storage->Symbols.fill(kNoSymbol);
     std::uint8_t symbolCount = 0;
     for (int c = 0; c < 256 && symbolCount < kNoSymbol; ++c) {
         if (used[c] && !(c >= 'A' && c <= 'Z')) {
-            Symbols[c] = symbolCount++;
+            Storage->Symbols[c] = symbolCount++;
         }
     }
     // The text is lower-cased as it is read; an entry holding an upper-case letter (or a
     // byte beyond the symbols) can never match lower-cased text, as in a plain comparison.
     for (int c = 'A'; c <= 'Z'; ++c) {
-        Symbols[c] = Symbols[LowerAscii(static_cast<unsigned char>(c))];
+        Storage->Symbols[c] = Storage->Symbols[LowerAscii(static_cast<unsigned char>(c))];
     }
     const auto isReachable = [this](std::string_view word) {
         return !word.empty() && std::all_of(word.begin(), word.end(), [this](char c) {
-            return Symbols[static_cast<unsigned char>(c)] != kNoSymbol && !(c >= 'A' && c <= 'Z') &&
-                   c != ' ';
+            return Storage->Symbols[static_cast<unsigned char>(c)] != kNoSymbol &&
+                   !(c >= 'A' && c <= 'Z') && c != ' ';
         });
     };
 
@@ -122,11 +136,11 @@ TWordIndex::TWordIndex(std::string_view list)
     // Level by level, the sorted entries give each depth's distinct prefixes grouped by
     // parent in parent order: numbering nodes in that order keeps every node's children
     // together and sorted, and makes edge e the one leading to node e + 1.
-    NodeEntries.reserve(Words.size() + 1);
-    EdgeSymbols.reserve(Words.size());
-    NodeEntries.push_back(kNone);
+    Storage->NodeEntries.reserve(Storage->Words.size() + 1);
+    Storage->EdgeSymbols.reserve(Storage->Words.size());
+    Storage->NodeEntries.push_back(kNone);
     std::vector<std::uint32_t> childCounts(1, 0);
-    childCounts.reserve(Words.size() + 1);
+    childCounts.reserve(Storage->Words.size() + 1);
     std::vector<std::int32_t> nodes(order.size(), 0);  // node of each sorted entry's prefix
     std::vector<std::size_t> active(order.size());     // sorted entries at least depth long
     for (std::size_t k = 0; k < active.size(); ++k) {
@@ -139,20 +153,21 @@ TWordIndex::TWordIndex(std::string_view list)
         for (const std::size_t k : active) {
             const std::int32_t entry = order[k];
             const std::string_view word = GetWord(entry);
-            const std::uint8_t symbol = Symbols[static_cast<unsigned char>(word[depth - 1])];
+            const std::uint8_t symbol =
+                Storage->Symbols[static_cast<unsigned char>(word[depth - 1])];
             const std::int32_t parent = nodes[k];
             if (parent != lastParent || symbol != lastSymbol) {
-                EdgeSymbols.push_back(symbol);
-                NodeEntries.push_back(kNone);
+                Storage->EdgeSymbols.push_back(symbol);
+                Storage->NodeEntries.push_back(kNone);
                 childCounts.push_back(0);
                 ++childCounts[static_cast<std::size_t>(parent)];
                 lastParent = parent;
                 lastSymbol = symbol;
             }
-            const auto node = static_cast<std::int32_t>(NodeEntries.size() - 1);
+            const auto node = static_cast<std::int32_t>(Storage->NodeEntries.size() - 1);
             nodes[k] = node;
             if (word.size() == depth) {
-                std::int32_t& nodeEntry = NodeEntries[static_cast<std::size_t>(node)];
+                std::int32_t& nodeEntry = Storage->NodeEntries[static_cast<std::size_t>(node)];
                 if (nodeEntry == kNone) {
                     nodeEntry = entry;  // a later duplicate never wins a tie
                 }
@@ -162,35 +177,52 @@ TWordIndex::TWordIndex(std::string_view list)
         }
         active.resize(kept);
     }
-    FirstEdge.reserve(NodeEntries.size() + 1);
-    FirstEdge.push_back(0);
+    Storage->FirstEdge.reserve(Storage->NodeEntries.size() + 1);
+    Storage->FirstEdge.push_back(0);
     for (const std::uint32_t count : childCounts) {
-        FirstEdge.push_back(FirstEdge.back() + count);
+        Storage->FirstEdge.push_back(Storage->FirstEdge.back() + count);
     }
 
-    RootChildren.fill(kNone);
+    Tables.Symbols = Storage->Symbols;
+    Tables.FirstEdge = Storage->FirstEdge;
+    Tables.EdgeSymbols = Storage->EdgeSymbols;
+    Tables.NodeEntries = Storage->NodeEntries;
+    Storage->RootChildren.fill(kNone);
     for (int c = 0; c < 256; ++c) {
-        if (Symbols[c] != kNoSymbol) {
-            RootChildren[c] = Child(0, Symbols[c]);
+        if (Storage->Symbols[c] != kNoSymbol) {
+            Storage->RootChildren[c] = Child(0, Storage->Symbols[c]);
         }
     }
+    Tables.RootChildren = Storage->RootChildren;
 }
+
+TWordIndex::TWordIndex(const TTables& tables) : Tables(tables)
+{
+    assert(Tables.Symbols.size() == 256 && Tables.RootChildren.size() == 256);
+    assert(!Tables.WordStarts.empty() && Tables.FirstEdge.size() == Tables.NodeEntries.size() + 1);
+}
+
+TWordIndex::~TWordIndex() = default;
 
 std::string_view TWordIndex::GetWord(int index) const
 {
     const auto position = static_cast<std::size_t>(index);
-    return std::string_view(Words).substr(WordStarts[position],
-                                          WordStarts[position + 1] - WordStarts[position]);
+    return std::string_view(Tables.Words)
+        .substr(Tables.WordStarts[position],
+                Tables.WordStarts[position + 1] - Tables.WordStarts[position]);
 }
 
 std::int32_t TWordIndex::Child(std::int32_t node, std::uint8_t symbol) const
 {
-    const auto begin = EdgeSymbols.begin() + FirstEdge[static_cast<std::size_t>(node)];
-    const auto end = EdgeSymbols.begin() + FirstEdge[static_cast<std::size_t>(node) + 1];
+    const auto begin =
+        Tables.EdgeSymbols.begin() + Tables.FirstEdge[static_cast<std::size_t>(node)];
+    const auto end =
+        Tables.EdgeSymbols.begin() + Tables.FirstEdge[static_cast<std::size_t>(node) + 1];
     for (auto edge = begin; edge != end; ++edge) {
         if (*edge >= symbol) {
-            return *edge == symbol ? static_cast<std::int32_t>(edge - EdgeSymbols.begin()) + 1
-                                   : kNone;
+            return *edge == symbol
+                       ? static_cast<std::int32_t>(edge - Tables.EdgeSymbols.begin()) + 1
+                       : kNone;
         }
     }
     return kNone;
@@ -204,17 +236,17 @@ void TWordIndex::ForEachMatch(std::string_view text, std::size_t minimumLength,
 {
     const std::size_t length = text.size();
     for (std::size_t start = 0; start < length && length - start >= minimumLength; ++start) {
-        std::int32_t node = RootChildren[static_cast<unsigned char>(text[start])];
+        std::int32_t node = Tables.RootChildren[static_cast<unsigned char>(text[start])];
         std::size_t position = start + 1;
         while (node != kNone) {
-            const std::int32_t entry = NodeEntries[static_cast<std::size_t>(node)];
+            const std::int32_t entry = Tables.NodeEntries[static_cast<std::size_t>(node)];
             if (entry != kNone) {
                 minimumLength = onMatch(start, position - start, entry);
             }
             if (position == length) {
                 break;
             }
-            const std::uint8_t symbol = Symbols[static_cast<unsigned char>(text[position])];
+            const std::uint8_t symbol = Tables.Symbols[static_cast<unsigned char>(text[position])];
             if (symbol == kNoSymbol) {
                 break;
             }
@@ -291,12 +323,6 @@ bool TWordIndex::TakeWords(std::string& text,
         }
     }
     return true;
-}
-
-const TWordIndex& SharedWordIndex()
-{
-    static const TWordIndex index(GetRawResource("DIC"));
-    return index;
 }
 
 }  // namespace kestrix

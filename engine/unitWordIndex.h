@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,12 +17,32 @@ namespace kestrix {
 class TWordIndex final
 {
 public:
+    // The arrays an index answers from. A trie in flat arrays: node i's children are the
+    // edges FirstEdge[i] .. FirstEdge[i + 1], sorted by symbol, and edge e leads to node
+    // e + 1; node 0 is the root, whose children are also reachable directly.
+    struct TTables
+    {
+        std::string_view Words;                     // the entries back to back
+        std::span<const std::uint32_t> WordStarts;  // Count() + 1 offsets into Words
+        std::span<const std::uint8_t> Symbols;      // 256: byte of the text -> edge symbol
+        std::span<const std::uint32_t> FirstEdge;   // one more than NodeEntries
+        std::span<const std::uint8_t> EdgeSymbols;
+        std::span<const std::int32_t> NodeEntries;   // earliest entry ending at the node, or -1
+        std::span<const std::int32_t> RootChildren;  // 256: byte of the text -> node, or -1
+    };
+
     // list: entries separated by line feeds (a carriage return before one is dropped).
     explicit TWordIndex(std::string_view list);
+    // An index over tables made beforehand (by GetTables of a built one); they must outlive
+    // it. Nothing is built: the program's own index comes this way from read-only data.
+    explicit TWordIndex(const TTables& tables);
     TWordIndex(const TWordIndex&) = delete;
     TWordIndex& operator=(const TWordIndex&) = delete;
+    ~TWordIndex();
 
-    [[nodiscard]] int Count() const { return static_cast<int>(WordStarts.size()) - 1; }
+    [[nodiscard]] const TTables& GetTables() const { return Tables; }
+
+    [[nodiscard]] int Count() const { return static_cast<int>(Tables.WordStarts.size()) - 1; }
     // The entry at a 0-based position in stored order.
     [[nodiscard]] std::string_view GetWord(int index) const;
 
@@ -46,17 +68,9 @@ private:
     static constexpr std::int32_t kNone = -1;
     static constexpr std::uint8_t kNoSymbol = 0xFF;
 
-    std::string Words;                        // the entries back to back
-    std::vector<std::uint32_t> WordStarts;    // Count() + 1 offsets into Words
-    std::array<std::uint8_t, 256> Symbols{};  // byte of the lower-cased text -> edge symbol
-
-    // A trie in flat arrays: node i's children are the edges FirstEdge[i] .. FirstEdge[i + 1],
-    // sorted by symbol, and edge e leads to node e + 1; node 0 is the root, whose children
-    // are also reachable directly.
-    std::vector<std::uint32_t> FirstEdge;
-    std::vector<std::uint8_t> EdgeSymbols;
-    std::vector<std::int32_t> NodeEntries;  // earliest entry ending at the node, or kNone
-    std::array<std::int32_t, 256> RootChildren{};
+    struct TStorage;
+    std::unique_ptr<TStorage> Storage;  // the arrays of a built index; none for one made beforehand
+    TTables Tables;
 
     [[nodiscard]] std::int32_t Child(std::int32_t node, std::uint8_t symbol) const;
     // Calls onMatch(start, length, entry) for every occurrence of an entry in text; its answer
@@ -65,7 +79,8 @@ private:
     void ForEachMatch(std::string_view text, std::size_t minimumLength, TOnMatch&& onMatch) const;
 };
 
-// The index over the program's embedded word list, built on first use.
+// The index over the program's word list, made when the program was built and linked in as
+// read-only data: nothing is built at run time.
 [[nodiscard]] const TWordIndex& SharedWordIndex();
 
 }  // namespace kestrix

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <random>
 #include <string>
@@ -166,6 +169,30 @@ TEST(TWordIndex, TakeWordsAsksEveryIntervalAndStopsWhenTold)
             EXPECT_LT(wordsTaken, TWordIndex::kAbortInterval);
         }
     }
+}
+
+TEST(TWordIndex, IndexMadeAtBuildTimeIsTheOneTheListBuilds)
+{
+    std::ifstream in(KESTRIX_WORD_LIST, std::ios::binary);
+    const std::string list((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(list.empty());
+    const TWordIndex built(list);
+    const TWordIndex::TTables& expected = built.GetTables();
+    const TWordIndex::TTables& linked = SharedWordIndex().GetTables();
+    const auto same = [](auto left, auto right) {
+        return std::equal(left.begin(), left.end(), right.begin(), right.end());
+    };
+    EXPECT_EQ(linked.Words, expected.Words);
+    EXPECT_TRUE(same(linked.WordStarts, expected.WordStarts));
+    EXPECT_TRUE(same(linked.Symbols, expected.Symbols));
+    EXPECT_TRUE(same(linked.FirstEdge, expected.FirstEdge));
+    EXPECT_TRUE(same(linked.EdgeSymbols, expected.EdgeSymbols));
+    EXPECT_TRUE(same(linked.NodeEntries, expected.NodeEntries));
+    EXPECT_TRUE(same(linked.RootChildren, expected.RootChildren));
+    // Made from views of another index's tables, an index answers as that one does.
+    const TWordIndex viewed(expected);
+    EXPECT_EQ(viewed.Count(), built.Count());
+    EXPECT_EQ(viewed.FindLongestWord("xxabstractionyy"), built.FindLongestWord("xxabstractionyy"));
 }
 
 // Long texts sort their matches another way than short ones; the order must not change.
