@@ -34,7 +34,27 @@ for file in bin/kestrix bin/kestrix-cli \
     share/doc/kestrix/copyright share/doc/kestrix/changelog.gz share/doc/kestrix/icons.md; do
     [ -f "$usr/$file" ] || fail "not installed: /usr/$file"
 done
-[ -z "$(find "$stage" -name config.dat)" ] || fail "a config.dat was installed"
+[ -z "$(find "$stage" -name config.dat -o -name kestrix-build-folder)" ] ||
+    fail "a config.dat or the build folder's marker was installed"
+
+# The installed window keeps its settings in the user's configuration folder, even where it
+# could write beside itself (as in ~/.local/bin). It is ended once its handler for SIGTERM,
+# which writes the settings, is in place.
+home=$work/home
+mkdir -p "$home"
+HOME=$home XDG_CONFIG_HOME=$home/.config QT_QPA_PLATFORM=offscreen "$usr/bin/kestrix" \
+    >"$work/window.log" 2>&1 &
+window=$!
+for ((poll = 0; poll < 300; poll++)); do
+    caught=$(awk '/^SigCgt:/ {print $2}' "/proc/$window/status" 2>/dev/null) || break
+    (((16#${caught:-0} >> 14) & 1)) && break  # bit 14: SIGTERM, signal 15
+    sleep 0.1
+done
+kill -TERM "$window" 2>/dev/null || true
+wait "$window" || { cat "$work/window.log" >&2; fail "the installed window did not end cleanly"; }
+[ -f "$home/.config/Kestrix/config.dat" ] ||
+    fail "the installed window did not write ~/.config/Kestrix/config.dat"
+[ -z "$(find "$stage" -name config.dat)" ] || fail "the installed window wrote beside itself"
 
 desktop-file-validate --no-hints "$usr/share/applications/kestrix.desktop" ||
     fail "the desktop entry does not validate"
