@@ -205,7 +205,6 @@ TRunFinder::TRunFinder(std::string& text, std::string_view reference)
         Positions[static_cast<unsigned char>(Reference[p])] = static_cast<std::uint16_t>(p);
     }
     Lengths.resize(Text.size());
-    Queue.reserve(Text.size() / 4);
     for (std::size_t start = 0; start < Text.size(); ++start) {
         Lengths[start] = RunAt(start);
         if (Lengths[start] > 0) {

@@ -1,5 +1,6 @@
 #include "support/unitTextConversion.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -125,6 +126,11 @@ std::string Utf8ToCp1252(std::string_view text)
 
 std::string Cp1252ToUtf8(std::string_view text)
 {
+    // Findings and most passwords are plain ASCII, the same bytes in both forms: one copy.
+    if (std::all_of(text.begin(), text.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        return std::string(text);
+    }
     std::string result;
     result.reserve(text.size());
     for (const char c : text) {
