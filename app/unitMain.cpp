@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -303,6 +304,9 @@ void TfrmMain::CreateFrame()
     Timer = new QTimer(this);
     Timer->setInterval(kTimerInterval);
     connect(Timer, &QTimer::timeout, this, &TfrmMain::TimerTimer);
+    ClipboardTimer = new QTimer(this);
+    ClipboardTimer->setSingleShot(true);
+    connect(ClipboardTimer, &QTimer::timeout, this, &TfrmMain::ClearCopiedPassword);
 }
 
 void TfrmMain::CreateActions()
@@ -593,6 +597,8 @@ void TfrmMain::FormDestroy()
 {
     BeginEnding();
     Timer->stop();
+    // Not left behind for a clipboard manager to take over when the program goes.
+    ClearCopiedPassword();
     qApp->removeEventFilter(this);
     SaveSettings();
     Options.reset();
@@ -928,9 +934,28 @@ void TfrmMain::SavePasswordsTo(const QString& fileName)
 
 void TfrmMain::actCopyExecute()
 {
-    if (const TPassword* record = SelectedPassword()) {
-        QApplication::clipboard()->setText(FromSingleByte(record->Password));
+    const TPassword* record = SelectedPassword();
+    if (record == nullptr) {
+        return;
     }
+    CopiedPassword = FromSingleByte(record->Password);
+    auto* data = new QMimeData;
+    data->setText(CopiedPassword);
+    // Clipboard managers that honour the hint keep the password out of their history.
+    data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
+    QApplication::clipboard()->setMimeData(data);
+    ClipboardTimer->start(Hooks.CopiedPasswordLifetime);
+}
+
+void TfrmMain::ClearCopiedPassword()
+{
+    ClipboardTimer->stop();
+    // Whatever the user has copied since is theirs to keep.
+    QClipboard* clipboard = QApplication::clipboard();
+    if (!CopiedPassword.isEmpty() && clipboard->text() == CopiedPassword) {
+        clipboard->clear();
+    }
+    CopiedPassword.clear();
 }
 
 void TfrmMain::actCheckFocusedExecute()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -61,6 +62,8 @@ struct TMainWindowHooks
     std::function<void()> ShowAbout;
     // Where the settings live; empty: ConfigFilePath().
     std::filesystem::path ConfigFile;
+    // How long a copied password may stay on the clipboard.
+    std::chrono::milliseconds CopiedPasswordLifetime{30000};
 };
 
 // Written by the build beside the program it builds, and never installed.
@@ -90,6 +93,7 @@ public:
     QWidget* tsCheckPassword = nullptr;
     QLabel* StatusPanels[3] = {};
     QTimer* Timer = nullptr;
+    QTimer* ClipboardTimer = nullptr;  // runs while a copied password may still be there
     TSkinManager* SkinManager = nullptr;
     TEditorMenu* pmEditors = nullptr;
 
@@ -207,8 +211,10 @@ private:
     [[nodiscard]] TPassword* SelectedPassword() const;
     void SavePasswordsTo(const QString& fileName);
     void ShowMenuBelow(QMenu* menu, QWidget* button);
+    void ClearCopiedPassword();
 
     TMainWindowHooks Hooks;
+    QString CopiedPassword;  // the last copy, until it is cleared from the clipboard
     bool IsEnding = false;
     int WheelRemainder = 0;  // wheel delta short of a whole notch
     TColor BaseRowColor = 0;

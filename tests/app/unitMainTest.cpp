@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <memory>
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -91,6 +93,7 @@ private:
     QStringList Messages;
     QString SaveFileName;
     std::vector<QUrl> Opened;
+    std::chrono::milliseconds CopiedPasswordLifetime{30000};
 
     QString ConfigFile() const { return Folder->filePath(QStringLiteral("config.dat")); }
 
@@ -103,6 +106,7 @@ private:
         };
         hooks.AskSaveFileName = [this](QWidget*) { return SaveFileName; };
         hooks.ShowAbout = [this] { Messages << QStringLiteral("About"); };
+        hooks.CopiedPasswordLifetime = CopiedPasswordLifetime;
         auto window = std::make_unique<TfrmMain>(hooks);
         window->show();
         // Focus moves need an active window.
@@ -132,6 +136,7 @@ private slots:
         Messages.clear();
         SaveFileName.clear();
         Opened.clear();
+        CopiedPasswordLifetime = std::chrono::milliseconds(30000);
         SetWebPageOpener([this](const QUrl& location) { Opened.push_back(location); });
     }
 
@@ -596,6 +601,30 @@ private slots:
         AddRows(*window, {"first", "caf\xE9"});
         window->actCopyExecute();
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("caf\u00e9"));
+        const QMimeData* data = QApplication::clipboard()->mimeData();
+        QVERIFY(data != nullptr);
+        QCOMPARE(data->data(QStringLiteral("x-kde-passwordManagerHint")), QByteArray("secret"));
+        // Still there when the program ends: not left behind for a clipboard manager.
+        window.reset();
+        QCOMPARE(QApplication::clipboard()->text(), QString());
+    }
+
+    void CopiedPasswordIsClearedLaterUnlessReplaced()
+    {
+        CopiedPasswordLifetime = std::chrono::milliseconds(50);
+        auto window = MakeWindow();
+        AddRows(*window, {"first", "second"});
+        window->actCopyExecute();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("second"));
+        QVERIFY(window->ClipboardTimer->isActive());
+        QTRY_COMPARE(QApplication::clipboard()->text(), QString());
+
+        window->actCopyExecute();
+        QApplication::clipboard()->setText(QStringLiteral("copied elsewhere"));
+        QTRY_VERIFY(!window->ClipboardTimer->isActive());
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("copied elsewhere"));
+        window.reset();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("copied elsewhere"));
     }
 
     void SavePasswordsWritesSingleByteLinesForTheOwnerOnly()
