@@ -41,15 +41,23 @@ QVariant TRecordModel::data(const QModelIndex& index, int role) const
 
 int TRecordModel::AppendRow(TNamedObject* record)
 {
-    const int row = rowCount();
-    beginInsertRows({}, row, row);
     const std::uintptr_t handle = NextHandle++;
     FRows.push_back({Marker, record, handle});
     if (record != nullptr) {
         record->Tag = handle;
     }
+    return static_cast<int>(FRows.size()) - 1;
+}
+
+void TRecordModel::ShowPendingRows()
+{
+    const int last = static_cast<int>(FRows.size()) - 1;
+    if (Shown > last) {
+        return;
+    }
+    beginInsertRows({}, Shown, last);
+    Shown = last + 1;
     endInsertRows();
-    return row;
 }
 
 bool TRecordModel::RemoveRowOf(std::uintptr_t handle)
@@ -60,8 +68,13 @@ bool TRecordModel::RemoveRowOf(std::uintptr_t handle)
         return false;
     }
     const int row = static_cast<int>(found - FRows.begin());
+    if (row >= Shown) {
+        FRows.erase(found);  // never announced: nobody to tell
+        return true;
+    }
     beginRemoveRows({}, row, row);
     FRows.erase(found);
+    --Shown;
     endRemoveRows();
     return true;
 }
@@ -70,6 +83,7 @@ void TRecordModel::RemoveAll()
 {
     beginResetModel();
     FRows.clear();
+    Shown = 0;
     endResetModel();
 }
 
@@ -81,11 +95,53 @@ TNamedObject* TRecordModel::RecordAt(int row) const
     return FRows[static_cast<std::size_t>(row)].Record;
 }
 
+namespace {
+
+// One frame of a 60 Hz display: applying rows more often shows the user nothing more.
+constexpr int kFrameMilliseconds = 16;
+
+// What the user does to a view directly; pending rows are applied before it is handled, so it
+// acts on what the notices so far said.
+[[nodiscard]] bool IsUserInput(QEvent::Type type)
+{
+    switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::ContextMenu:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Sets a flag for the life of the scope, on every way out.
+class TFlagScope final
+{
+public:
+    explicit TFlagScope(bool& flag) : Flag(flag) { Flag = true; }
+    ~TFlagScope() { Flag = false; }
+    TFlagScope(const TFlagScope&) = delete;
+    TFlagScope& operator=(const TFlagScope&) = delete;
+
+private:
+    bool& Flag;
+};
+
+}  // namespace
+
 TRecordView::TRecordView(TRecordModel* model, QWidget* parent)
     : QTreeView(parent), RecordModel(model)
 {
     model->setParent(this);
     setModel(model);
+    QItemSelectionModel* initial = selectionModel();
+    setSelectionModel(new TRecordSelectionModel(model, this));
+    delete initial;  // setModel made it; the view never owned it
+    PendingTimer.setSingleShot(true);
+    PendingTimer.setTimerType(Qt::PreciseTimer);
+    connect(&PendingTimer, &QTimer::timeout, this, &TRecordView::ShowPending);
     setItemDelegate(new TRecordDelegate(this));
     setRootIsDecorated(false);
     setIndentation(0);
@@ -124,17 +180,48 @@ std::uint8_t TRecordView::ListChanged(TNamedObject* record, std::int32_t code)
 
 void TRecordView::AddRow(TNamedObject* record)
 {
-    const int row = RecordModel->AppendRow(record);
-    const QModelIndex index = RecordModel->index(row, 0);
-    selectionModel()->setCurrentIndex(
-        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    scrollTo(index, QAbstractItemView::EnsureVisible);
-    // The tree view stops one pixel short of a row below the visible area; show all of it.
-    const QRect shown = visualRect(index);
-    const int overhang = shown.y() + shown.height() - viewport()->height();
-    if (overhang > 0) {
-        verticalScrollBar()->setValue(verticalScrollBar()->value() + overhang);
+    RecordModel->AppendRow(record);
+    FollowPending = true;
+    SchedulePending();
+}
+
+void TRecordView::SchedulePending()
+{
+    if (PendingTimer.isActive()) {
+        return;
     }
+    const qint64 since = SinceApplied.isValid() ? SinceApplied.elapsed() : kFrameMilliseconds;
+    PendingTimer.start(static_cast<int>(std::max<qint64>(0, kFrameMilliseconds - since)));
+}
+
+void TRecordView::ShowPending()
+{
+    if (Applying || Settled()) {
+        return;
+    }
+    const TFlagScope applying(Applying);
+    PendingTimer.stop();
+    SinceApplied.start();
+    RecordModel->ShowPendingRows();
+    if (FollowPending && RecordModel->rowCount() > 0) {
+        FollowPending = false;
+        const QModelIndex index = RecordModel->index(RecordModel->rowCount() - 1, 0);
+        selectionModel()->setCurrentIndex(
+            index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        scrollTo(index, QAbstractItemView::EnsureVisible);
+        // The tree view stops one pixel short of a row below the visible area; show all of it.
+        const QRect shown = visualRect(index);
+        const int overhang = shown.y() + shown.height() - viewport()->height();
+        if (overhang > 0) {
+            verticalScrollBar()->setValue(verticalScrollBar()->value() + overhang);
+        }
+    }
+    FollowPending = false;
+}
+
+bool TRecordView::Settled() const
+{
+    return !FollowPending && RecordModel->PendingCount() == 0;
 }
 
 void TRecordView::RemoveRow(const TNamedObject* record)
@@ -142,6 +229,8 @@ void TRecordView::RemoveRow(const TNamedObject* record)
     if (record == nullptr) {
         return;
     }
+    // Removals do not come in runs; the row goes from what the notices before it made.
+    ShowPending();
     // One repaint for the removal, however the model shuffles its rows.
     const bool updates = updatesEnabled();
     setUpdatesEnabled(false);
@@ -151,16 +240,30 @@ void TRecordView::RemoveRow(const TNamedObject* record)
 
 void TRecordView::ClearRows()
 {
+    FollowPending = false;  // first: the reset asks the selection, which applies what is pending
+    PendingTimer.stop();
     RecordModel->RemoveAll();
+}
+
+int TRecordView::RowCount()
+{
+    ShowPending();
+    return RecordModel->rowCount();
 }
 
 int TRecordView::SelectedCount() const
 {
+    if (FollowPending) {
+        return 1;  // the newest row, once applied
+    }
     return static_cast<int>(selectionModel()->selectedRows().size());
 }
 
 TNamedObject* TRecordView::FirstSelectedRecord() const
 {
+    if (FollowPending) {
+        return RecordModel->Rows().back().Record;
+    }
     QModelIndexList rows = selectionModel()->selectedRows();
     if (rows.isEmpty()) {
         return nullptr;
@@ -213,20 +316,77 @@ int TRecordView::HeaderHeight() const
     return header()->isHidden() ? 0 : header()->height();
 }
 
-int TRecordView::OffsetY() const
+int TRecordView::OffsetY()
 {
+    ShowPending();
     return -verticalScrollBar()->value();
 }
 
 void TRecordView::SetOffsetY(int offset)
 {
+    ShowPending();
     verticalScrollBar()->setValue(-offset);  // the scroll bar clamps to its range
+}
+
+bool TRecordView::event(QEvent* event)
+{
+    // A hidden view may have gathered rows for a long time.
+    if (IsUserInput(event->type()) || event->type() == QEvent::Show) {
+        ShowPending();
+    }
+    return QTreeView::event(event);
+}
+
+bool TRecordView::viewportEvent(QEvent* event)
+{
+    if (IsUserInput(event->type())) {
+        ShowPending();
+    }
+    return QTreeView::viewportEvent(event);
 }
 
 void TRecordView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     QTreeView::mouseDoubleClickEvent(event);
     emit DblClick();
+}
+
+TRecordSelectionModel::TRecordSelectionModel(TRecordModel* model, TRecordView* view)
+    : QItemSelectionModel(model, view), View(view)
+{
+}
+
+void TRecordSelectionModel::setCurrentIndex(const QModelIndex& index,
+                                            QItemSelectionModel::SelectionFlags command)
+{
+    View->ShowPending();
+    QItemSelectionModel::setCurrentIndex(index, command);
+}
+
+void TRecordSelectionModel::select(const QModelIndex& index,
+                                   QItemSelectionModel::SelectionFlags command)
+{
+    View->ShowPending();
+    QItemSelectionModel::select(index, command);
+}
+
+void TRecordSelectionModel::select(const QItemSelection& selection,
+                                   QItemSelectionModel::SelectionFlags command)
+{
+    View->ShowPending();
+    QItemSelectionModel::select(selection, command);
+}
+
+void TRecordSelectionModel::clear()
+{
+    View->ShowPending();
+    QItemSelectionModel::clear();
+}
+
+void TRecordSelectionModel::clearCurrentIndex()
+{
+    View->ShowPending();
+    QItemSelectionModel::clearCurrentIndex();
 }
 
 TRecordDelegate::TRecordDelegate(TRecordView* view) : QStyledItemDelegate(view), Owner(view) {}

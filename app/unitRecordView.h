@@ -4,7 +4,10 @@
 #include <vector>
 
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
+#include <QItemSelectionModel>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeView>
 
 #include "app/unitColorRoutines.h"
@@ -29,7 +32,9 @@ struct TViewRow
     std::uintptr_t Handle = 0;  // also in the record's Tag, to find the row when it goes
 };
 
-// A flat list of rows over records of one list; the subclass says what a cell shows.
+// A flat list of rows over records of one list; the subclass says what a cell shows. Appended
+// rows wait until ShowPendingRows announces them to the views together, so a long run of
+// appends costs the views one insertion.
 class TRecordModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -37,17 +42,22 @@ class TRecordModel : public QAbstractTableModel
 public:
     TRecordModel(std::uint8_t marker, int columns, QObject* parent);
 
+    // The rows announced so far; pending ones are not counted.
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
     [[nodiscard]] int columnCount(const QModelIndex& parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
 
-    // Appends a row for the record, whose Tag takes the row's handle; answers the row.
+    // Appends a pending row for the record, whose Tag takes the row's handle; answers the row.
     int AppendRow(TNamedObject* record);
-    // False when no row has that handle.
+    // Announces the pending rows in one insertion.
+    void ShowPendingRows();
+    [[nodiscard]] int PendingCount() const { return static_cast<int>(FRows.size()) - Shown; }
+    // False when no row has that handle; a pending row goes without a notice.
     bool RemoveRowOf(std::uintptr_t handle);
     void RemoveAll();
-    // Null out of range.
+    // Null out of range; pending rows included.
     [[nodiscard]] TNamedObject* RecordAt(int row) const;
+    // Every row, pending ones included.
     [[nodiscard]] const std::vector<TViewRow>& Rows() const { return FRows; }
 
 protected:
@@ -59,10 +69,18 @@ private:
     int Columns;
     std::uintptr_t NextHandle = 1;
     std::vector<TViewRow> FRows;
+    int Shown = 0;  // FRows[0, Shown) are announced; the rest are pending
 };
 
 // The list view both pages use: rows follow the notices of the window's list, backgrounds
 // alternate between the base and the shaded row colour, from the base colour on row 0.
+//
+// Notices arrive a row at a time, up to thousands in one turn of the event loop. Each "Added"
+// makes its row the newest, which is to be the focused, selected and visible one; the view
+// gathers the rows and applies that once, at the next turn of the event loop and at most once
+// a frame, so the rows cost one insertion, one scroll and one repaint together. Whatever
+// reads or changes the view's rows, selection or scroll position first applies what is pending:
+// the answers below, the user's input and any change of the selection.
 class TRecordView : public QTreeView
 {
     Q_OBJECT
@@ -78,9 +96,16 @@ public:
     void AddRow(TNamedObject* record);
     void RemoveRow(const TNamedObject* record);
     void ClearRows();
+    // Applies the rows, selection and scrolling still pending from the notices.
+    void ShowPending();
+    // True when nothing is pending: what the view shows is what the notices said.
+    [[nodiscard]] bool Settled() const;
 
     [[nodiscard]] TRecordModel& Model() const { return *RecordModel; }
-    [[nodiscard]] int RowCount() const { return RecordModel->rowCount(); }
+    // Applies what is pending first, so the view's own state agrees with the answer.
+    [[nodiscard]] int RowCount();
+    // The two answers below hold what is pending without applying it: the window asks them
+    // whenever its loop goes idle.
     [[nodiscard]] int SelectedCount() const;
     // The record of the first selected row; null when none is selected or it has none.
     [[nodiscard]] TNamedObject* FirstSelectedRecord() const;
@@ -103,8 +128,8 @@ public:
     [[nodiscard]] int DefaultNodeHeight() const { return kDefaultNodeHeight; }
     [[nodiscard]] int HeaderHeight() const;
     // Vertical scroll position in pixels: 0 at the top, negative when scrolled down; setting
-    // it clamps to the view's range.
-    [[nodiscard]] int OffsetY() const;
+    // it clamps to the view's range. Both apply what is pending first.
+    [[nodiscard]] int OffsetY();
     void SetOffsetY(int offset);
 
 signals:
@@ -112,16 +137,47 @@ signals:
     void DblClick();
 
 protected:
+    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    // Starts the timer that applies what is pending: at once when the last time was a frame
+    // ago or longer, otherwise a frame after it.
+    void SchedulePending();
+
     TRecordModel* RecordModel;
+    QTimer PendingTimer;
+    QElapsedTimer SinceApplied;  // since pending work was last applied
+    bool FollowPending = false;  // the newest row is still to be focused, selected, shown
+    bool Applying = false;       // ShowPending is at work
     TColor FBaseRowColor = RgbColor(255, 255, 255);
     TColor FShadedRowColor = RgbColor(240, 240, 240);
     TColor FFocusedSelectionColor = kSystemColorHighlight;
     TColor FUnfocusedSelectionColor = kSystemColorButtonFace;
     TColor FHotColor = kSystemColorHighlightText;
     bool ShowUnfocusedSelection = true;
+};
+
+// The view's selection: any change asked of it, by the user or by code, first applies the
+// notices still pending, so that it comes after them as it did in time.
+class TRecordSelectionModel final : public QItemSelectionModel
+{
+    Q_OBJECT
+
+public:
+    TRecordSelectionModel(TRecordModel* model, TRecordView* view);
+
+    void setCurrentIndex(const QModelIndex& index,
+                         QItemSelectionModel::SelectionFlags command) override;
+    void select(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) override;
+    void select(const QItemSelection& selection,
+                QItemSelectionModel::SelectionFlags command) override;
+    void clear() override;
+    void clearCurrentIndex() override;
+
+private:
+    TRecordView* View;
 };
 
 // Paints a cell: the row colour, the selection where it is shown, then icon and text.

@@ -1,3 +1,5 @@
+#include <string>
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
@@ -49,6 +51,34 @@ private slots:
 
         issues.Clear();
         QCOMPARE(view.RowCount(), 0);
+    }
+
+    void SixteenThousandFindingsShowWhenTheLoopTurns()
+    {
+        TIssueView view(&ilSmall());
+        view.resize(597, 287);
+        TIssueList issues;
+        issues.Subscribe(&view, [&view](TNamedObject* record, std::int32_t code) {
+            return view.ListChanged(record, code);
+        });
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        constexpr int kRows = 16000;
+        for (int row = 0; row < kRows; ++row) {
+            AddIssue(&issues, row % 2 == 0 ? kIssueWarning : kIssueSuggestion, std::to_string(row));
+        }
+        QTRY_VERIFY(view.Settled());
+        const QAbstractItemModel& model = *view.model();
+        QCOMPARE(model.rowCount(), kRows);
+        for (const int row : {0, 1, 7999, kRows - 1}) {
+            QCOMPARE(model.index(row, 0).data().toString(), QString::number(row));
+        }
+        const QModelIndex newest = model.index(kRows - 1, 0);
+        QCOMPARE(view.currentIndex(), newest);
+        QCOMPARE(view.selectionModel()->selectedRows(), QModelIndexList{newest});
+        QVERIFY(view.viewport()->rect().contains(view.visualRect(newest)));
+        // Fully in view, not a pixel short.
+        QCOMPARE(view.visualRect(newest).bottom(), view.viewport()->height() - 1);
     }
 
     void RowsAlternateAndTheUnfocusedSelectionShows()

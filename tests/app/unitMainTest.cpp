@@ -542,6 +542,7 @@ private slots:
                  QStringLiteral("Enter a password and click the \"Check\" button"));
 
         window->AddPassword("s3cret", 45, 86);
+        QTRY_VERIFY(window->vtPasswords->Settled());  // a reader asks when the loop has turned
         QAccessibleInterface* list = QAccessible::queryAccessibleInterface(window->vtPasswords);
         QVERIFY(list != nullptr && list->tableInterface() != nullptr);
         QStringList cells;

@@ -118,6 +118,7 @@ private slots:
         for (int i = 0; i < 100; ++i) {
             f.Add("password", 40, 50);
         }
+        QTRY_VERIFY(f.View.Settled());
         const QRect last = f.View.visualRect(f.View.model()->index(99, 0));
         QVERIFY(f.View.viewport()->rect().contains(last));
         QVERIFY(f.View.OffsetY() < 0);
@@ -127,6 +128,83 @@ private slots:
         QCOMPARE(f.View.OffsetY(), 0);
         f.View.SetOffsetY(-3 * f.View.DefaultNodeHeight());
         QCOMPARE(f.View.visualRect(f.View.model()->index(3, 0)).top(), 0);
+    }
+
+    void BatchedNoticesEndWithTheNewestRowShown()
+    {
+        TFixture f;
+        f.View.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.View));
+        // Notices faster than the loop turns, then one more burst after it turned.
+        for (int burst : {500, 3}) {
+            const int first = f.List.Count();
+            for (int i = first; i < first + burst; ++i) {
+                f.Add(QByteArray::number(i).prepend("pw").constData(), i, i % 101);
+            }
+            // Until applied, the window's questions are answered as if it had been.
+            QCOMPARE(f.View.SelectedCount(), 1);
+            QCOMPARE(f.View.FirstSelectedRecord(), f.List.GetItem(f.List.Count() - 1));
+            QTRY_VERIFY(f.View.Settled());
+
+            const int rows = f.List.Count();
+            const QAbstractItemModel& model = *f.View.model();
+            QCOMPARE(model.rowCount(), rows);
+            for (const int row : {0, rows / 2, rows - 1}) {
+                QCOMPARE(model.index(row, 0).data().toString(), QStringLiteral("pw%1").arg(row));
+                QCOMPARE(model.index(row, 1).data().toString(), QString::number(row));
+                QCOMPARE(f.View.Model().RecordAt(row), f.List.GetItem(row));
+            }
+            const QModelIndex newest = model.index(rows - 1, 0);
+            QCOMPARE(f.View.currentIndex(), newest);
+            QCOMPARE(f.View.selectionModel()->selectedRows(), QModelIndexList{newest});
+            QVERIFY(f.View.viewport()->rect().contains(f.View.visualRect(newest)));
+        }
+        QCOMPARE(f.View.RowCount(), 503);
+    }
+
+    void ChangesBeforeTheLoopTurnsComeAfterTheNotices()
+    {
+        TFixture f;
+        f.View.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.View));
+        for (int i = 0; i < 50; ++i) {
+            f.Add("a", 1, 1);
+        }
+        // A selection made by code applies the rows first, then wins over them.
+        f.View.setCurrentIndex(f.View.model()->index(2, 0));
+        QVERIFY(f.View.Settled());
+        QCOMPARE(f.View.FirstSelectedRecord(), f.List.GetItem(2));
+        f.View.clearSelection();
+
+        // Rows removed or cleared while pending are never shown.
+        int announced = 0;
+        connect(f.View.model(), &QAbstractItemModel::rowsInserted,
+                [&announced](const QModelIndex&, int first, int last) {
+                    announced += last - first + 1;
+                });
+        f.Add("b", 2, 2);
+        f.Add("c", 3, 3);
+        f.List.Delete(50);
+        QCOMPARE(f.View.RowCount(), 51);
+        QCOMPARE(f.View.model()->index(50, 0).data().toString(), QStringLiteral("c"));
+        QCOMPARE(f.View.currentIndex().row(), 50);
+        f.Add("d", 4, 4);
+        f.List.Clear();
+        QTest::qWait(3 * 16);
+        QCOMPARE(f.View.model()->rowCount(), 0);
+        QCOMPARE(f.View.SelectedCount(), 0);
+        QCOMPARE(announced, 2);  // "b" and "c" together, before the removal; never "d"
+
+        // A click acts on the rows the user was shown, then the newest rows follow.
+        for (int i = 0; i < 3; ++i) {
+            f.Add("e", 5, 5);
+        }
+        QTRY_VERIFY(f.View.Settled());
+        f.Add("f", 6, 6);
+        QTest::mouseClick(f.View.viewport(), Qt::LeftButton, {},
+                          f.View.visualRect(f.View.model()->index(0, 0)).center());
+        QCOMPARE(f.View.FirstSelectedRecord(), f.List.GetItem(0));
+        QCOMPARE(f.View.RowCount(), 4);
     }
 
     void QualityBarIsPaintedExactly()
