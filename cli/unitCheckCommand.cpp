@@ -259,14 +259,36 @@ private:
     }
 };
 
-// The terminal's settings while echo is off, for the signal handler that restores them.
+// The terminal's settings before and while echo is off, for the signal handlers.
 termios SavedTerminal{};
+termios HiddenSettings{};
 int HiddenTerminal = -1;
 
 extern "C" void RestoreTerminalAndRaise(int signal)
 {
     tcsetattr(HiddenTerminal, TCSANOW, &SavedTerminal);
     raise(signal);  // the handler was reset on entry, so the signal now does what it would
+}
+
+// A stop (Ctrl+Z) gives the shell its echo back, and going on hides the typing again: not
+// every shell restores a job's terminal settings when it brings the job back.
+extern "C" void SuspendWithEchoOn(int signal)
+{
+    const int savedErrno = errno;
+    tcsetattr(HiddenTerminal, TCSANOW, &SavedTerminal);
+    struct sigaction stop = {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    struct sigaction own = {};
+    sigaction(signal, &stop, &own);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal);  // stops here until continued
+    sigaction(signal, &own, nullptr);
+    tcsetattr(HiddenTerminal, TCSANOW, &HiddenSettings);
+    errno = savedErrno;
 }
 
 // Turns the terminal's echo off for its lifetime; an interrupt while it is off turns it back
@@ -280,17 +302,18 @@ public:
             return;
         }
         HiddenTerminal = terminal;
-        struct sigaction restore = {};
-        restore.sa_handler = RestoreTerminalAndRaise;
-        restore.sa_flags = SA_RESETHAND;
-        sigemptyset(&restore.sa_mask);
+        HiddenSettings = SavedTerminal;
+        HiddenSettings.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        HiddenSettings.c_lflag |= ECHONL;  // the line feed still shows: output starts afresh
+        struct sigaction handler = {};
+        sigemptyset(&handler.sa_mask);
         for (std::size_t index = 0; index < kSignals.size(); ++index) {
-            sigaction(kSignals[index], &restore, &Previous[index]);
+            const bool stop = kSignals[index] == SIGTSTP;
+            handler.sa_handler = stop ? SuspendWithEchoOn : RestoreTerminalAndRaise;
+            handler.sa_flags = stop ? SA_RESTART : SA_RESETHAND;
+            sigaction(kSignals[index], &handler, &Previous[index]);
         }
-        termios hidden = SavedTerminal;
-        hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        hidden.c_lflag |= ECHONL;  // the line feed still shows, so the next output starts afresh
-        Active = tcsetattr(terminal, TCSAFLUSH, &hidden) == 0;
+        Active = tcsetattr(terminal, TCSAFLUSH, &HiddenSettings) == 0;
     }
     ~TEchoOff()
     {
@@ -309,8 +332,8 @@ public:
     TEchoOff& operator=(const TEchoOff&) = delete;
 
 private:
-    static constexpr std::array<int, 4> kSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-    std::array<struct sigaction, 4> Previous{};
+    static constexpr std::array<int, 5> kSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
+    std::array<struct sigaction, kSignals.size()> Previous{};
     bool Active = false;
 };
 

@@ -361,12 +361,14 @@ TEST(CheckCommand, UsageErrorsHelpAndVersion)
 class TTerminalRun final
 {
 public:
-    explicit TTerminalRun(const std::vector<std::string>& arguments)
+    // words: the program's path, then its arguments.
+    explicit TTerminalRun(std::vector<std::string> words)
     {
         Child = forkpty(&Terminal, nullptr, nullptr, nullptr);
         if (Child == 0) {
-            std::vector<std::string> words{KESTRIX_CLI};
-            words.insert(words.end(), arguments.begin(), arguments.end());
+            // A plain prompt for a shell run here, without colours or escapes.
+            setenv("PS1", "ready> ", 1);
+            setenv("TERM", "dumb", 1);
             std::vector<char*> argv;
             for (std::string& word : words) {
                 argv.push_back(word.data());
@@ -423,6 +425,18 @@ public:
         ASSERT_EQ(write(Terminal, text.data(), text.size()), static_cast<ssize_t>(text.size()));
     }
 
+    // Waits up to ten seconds for the echo to be as wanted.
+    bool AwaitEcho(bool wanted)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (Echoing() != wanted) {
+            if (std::chrono::steady_clock::now() > deadline || !ReadSome()) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     [[nodiscard]] bool Echoing() const
     {
         termios settings{};
@@ -455,7 +469,7 @@ private:
 
 TEST(CheckCommand, AskedAtATerminalThePasswordNeverShows)
 {
-    TTerminalRun run({"check"});
+    TTerminalRun run({KESTRIX_CLI, "check"});
     ASSERT_TRUE(run.Started());
     ASSERT_TRUE(run.ReadUntil("Password: ")) << run.Shown;
     EXPECT_FALSE(run.Echoing());
@@ -463,14 +477,15 @@ TEST(CheckCommand, AskedAtATerminalThePasswordNeverShows)
     const int status = run.Wait();
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(run.Shown.find("qwerty\r\n"), std::string::npos) << run.Shown;
-    EXPECT_NE(run.Shown.find("Password strength: 11 bits."), std::string::npos) << run.Shown;
+    // Only the line feed shows of what was typed; the rating follows on a line of its own.
+    EXPECT_EQ(run.Shown.substr(0, 47), "Password: \r\nPassword strength: 11 bits.\r\nShould")
+        << run.Shown;
     EXPECT_TRUE(run.Echoing());
 }
 
 TEST(CheckCommand, InterruptAtThePromptTurnsTheEchoBackOn)
 {
-    TTerminalRun run({"check", "--json"});
+    TTerminalRun run({KESTRIX_CLI, "check", "--json"});
     ASSERT_TRUE(run.Started());
     ASSERT_TRUE(run.ReadUntil("Password: ")) << run.Shown;
     EXPECT_FALSE(run.Echoing());
@@ -479,6 +494,28 @@ TEST(CheckCommand, InterruptAtThePromptTurnsTheEchoBackOn)
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGINT);
     EXPECT_TRUE(run.Echoing());
+}
+
+// A job control shell hands the terminal back with its own settings after Ctrl+Z, and keeps
+// them when "fg" brings the program back: the program must hide the typing again itself.
+TEST(CheckCommand, BroughtBackAfterASuspendThePasswordStillNeverShows)
+{
+    TTerminalRun shell({"/bin/bash", "--norc", "--noprofile", "-i"});
+    ASSERT_TRUE(shell.Started());
+    ASSERT_TRUE(shell.ReadUntil("ready> ")) << shell.Shown;
+    shell.Type(std::string(KESTRIX_CLI) + " check\n");
+    ASSERT_TRUE(shell.ReadUntil("Password: ")) << shell.Shown;
+    shell.Type("\x1a");  // Ctrl+Z
+    ASSERT_TRUE(shell.ReadUntil("ready> ")) << shell.Shown;
+    shell.Type("fg\n");
+    ASSERT_TRUE(shell.ReadUntil(std::string(KESTRIX_CLI) + " check\r\n")) << shell.Shown;
+    EXPECT_TRUE(shell.AwaitEcho(false));
+    shell.Shown.clear();
+    shell.Type("secretpw\n");
+    ASSERT_TRUE(shell.ReadUntil("ready> ")) << shell.Shown;
+    EXPECT_EQ(shell.Shown.find("secretpw"), std::string::npos) << shell.Shown;
+    EXPECT_NE(shell.Shown.find("Password strength: 18 bits."), std::string::npos) << shell.Shown;
+    shell.Type("exit\n");
 }
 
 // While it waits for input, the running program's limits are read from outside.
