@@ -8,7 +8,7 @@
 namespace kestrix {
 
 TGenerateThread::TGenerateThread(THandOff* handOff, TRandomSource& extraRandom)
-    : TThread(handOff), ExtraRandom(extraRandom)
+    : TThread(handOff), ExtraRandom(extraRandom), HasHandOff(handOff != nullptr)
 {
     TThread::Start();
 }
@@ -130,9 +130,18 @@ void TGenerateThread::Notify(const TGenerateNotice& notice)
         return;
     }
     try {
-        Synchronize([&notice] { notice(); });
+        RunNotice(notice);
     } catch (...) {
         // A failing notice must not stop the batch.
+    }
+}
+
+void TGenerateThread::RunNotice(const std::function<void()>& call)
+{
+    if (HasHandOff) {
+        Synchronize(call);
+    } else {
+        call();
     }
 }
 
@@ -146,7 +155,7 @@ void TGenerateThread::DeliverPassword(const std::string& password, std::int32_t 
     Bits = bits;
     Quality = quality;
     try {
-        Synchronize([this] { OnPassword(*this, Password, Bits, Quality); });
+        RunNotice([this] { OnPassword(*this, Password, Bits, Quality); });
     } catch (...) {
         // A failing receiver must not stop the batch.
     }

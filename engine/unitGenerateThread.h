@@ -29,8 +29,10 @@ public:
     // Idle time between two looks at the request; Start cuts it short.
     static constexpr std::chrono::milliseconds kIdleInterval{50};
 
-    // Starts the thread at once. handOff carries the notices to the user-interface thread;
-    // extraRandom is mixed into every pass of the composer and must outlive the thread.
+    // Starts the thread at once. handOff carries the notices to the user-interface thread; a
+    // program without one passes none, and the notices then run on the worker's own thread,
+    // still each before the worker goes on. extraRandom is mixed into every pass of the
+    // composer and must outlive the thread.
     explicit TGenerateThread(THandOff* handOff, TRandomSource& extraRandom = SystemRandomSource());
     // Ends the thread without a finish notice, serving its pending notice if called on the
     // user-interface thread.
@@ -46,7 +48,7 @@ public:
     // True when no batch is requested, or termination has been requested.
     [[nodiscard]] bool IsIdle();
 
-    // Set on the user-interface thread before the first Start; read by the worker.
+    // Set before the first Start; read by the worker.
     TGenerateNotice OnStart;
     TPasswordEvent OnPassword;
     TGenerateNotice OnFinish;
@@ -68,6 +70,8 @@ private:
 
     void RunBatch(const TRequest& request);
     void Notify(const TGenerateNotice& notice);
+    // Runs call where the notices belong and waits for it; a failure is rethrown.
+    void RunNotice(const std::function<void()>& call);
     // The abort predicate of a batch: termination, Stop, or a newer request.
     [[nodiscard]] bool IsBatchAborted(std::uint64_t requestNumber);
 
@@ -86,6 +90,7 @@ private:
 
     const TWordIndex* WordList = nullptr;  // shared and read-only; null when it cannot be had
     TRandomSource& ExtraRandom;
+    const bool HasHandOff;
     TCriticalSection Lock;
 };
 

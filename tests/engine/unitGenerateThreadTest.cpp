@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -190,6 +193,44 @@ TEST_F(TGenerateThreadTest, DestroyingWhileAHandOverWaitsDoesNotBlock)
         }
         worker.reset();
     }
+}
+
+// Without a hand-off, as in kestrix-cli, the notices run on the worker's own thread, in the
+// same order and each before the worker goes on.
+TEST_F(TGenerateThreadTest, WithoutHandOffNoticesRunOnTheWorkerThread)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> events;
+    std::set<std::thread::id> threads;
+    bool finished = false;
+    TGenerateThread worker(nullptr);
+    const auto record = [&](const std::string& event) {
+        const std::lock_guard<std::mutex> guard(mutex);
+        events.push_back(event);
+        threads.insert(std::this_thread::get_id());
+    };
+    worker.OnStart = [&] { record("start"); };
+    worker.OnPassword = [&](TGenerateThread& sender, const std::string& password, std::int32_t,
+                            std::int32_t) {
+        EXPECT_EQ(&sender, &worker);
+        record(password);
+    };
+    worker.OnFinish = [&] {
+        record("finish");
+        const std::lock_guard<std::mutex> guard(mutex);
+        finished = true;
+        changed.notify_all();
+    };
+    worker.Start(6, 3, "abcdefgh", false);
+    std::unique_lock<std::mutex> lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, 30s, [&finished] { return finished; }));
+    ASSERT_EQ(events.size(), 5U);
+    EXPECT_EQ(events.front(), "start");
+    EXPECT_EQ(events[2].size(), 6U);
+    EXPECT_EQ(events.back(), "finish");
+    ASSERT_EQ(threads.size(), 1U);
+    EXPECT_NE(*threads.begin(), std::this_thread::get_id());
 }
 
 class TSteppedPointer final : public TPointerSource
