@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <limits>
 #include <map>
@@ -210,18 +211,22 @@ int RunGenerate(const TGenerateRequest& request, std::ostream& out, std::ostream
     TMonotonicCounter counter;
     const TEntropyCollector collector(pointer, counter);
     THandOff handOff;
-    bool finished = false;
-    int starts = 0;
+    std::atomic<bool> finished = false;
+    std::atomic<int> starts = 0;
+    // Touched by the worker's thread alone until it has ended.
     std::int32_t printed = 0;
     std::int32_t failedInRow = 0;
     bool unwritable = false;
     {
-        TGenerateThread worker(&handOff, extraRandom);
+        // Nothing here needs this thread: the notices run on the worker's own thread, which
+        // spares two thread switches per password; handOff only wakes this thread at the end.
+        TGenerateThread worker(nullptr, extraRandom);
         // The worker starts a failed batch again from its start notice, which suits a window
         // with a Stop button; a script must not wait for ever, so a second start gives up.
-        worker.OnStart = [&starts, &worker] {
+        worker.OnStart = [&starts, &worker, &handOff] {
             if (++starts > 1) {
                 worker.Stop();
+                handOff.Notify();
             }
         };
         // A password that misses a required class is dropped whole and the next one drawn,
@@ -241,7 +246,10 @@ int RunGenerate(const TGenerateRequest& request, std::ostream& out, std::ostream
                 worker.Stop();
             }
         };
-        worker.OnFinish = [&finished] { finished = true; };
+        worker.OnFinish = [&finished, &handOff] {
+            finished = true;
+            handOff.Notify();
+        };
         // Asked for without end when passwords may be dropped; the receiver stops the batch.
         const std::int32_t draws =
             request.RequireEach ? std::numeric_limits<std::int32_t>::max() : request.Number;
