@@ -13,9 +13,10 @@ class App;
 
 namespace kestrix {
 
-// The longest entry rated, in bytes as given; a longer one is refused, and a longer line is
-// never held in memory whole.
-inline constexpr std::size_t kMaxEntryBytes = 4096;
+// The longest entry rated, in bytes as given (4 MiB: rating grows linearly, so even a whole
+// pasted document rates in seconds); a longer one is refused, and a longer line is never held
+// in memory whole.
+inline constexpr std::size_t kMaxEntryBytes = std::size_t{1} << 22;
 
 struct TCheckOptions
 {

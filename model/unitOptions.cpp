@@ -18,7 +18,6 @@ constexpr std::string_view kNameLength = "Length";
 constexpr std::string_view kNameNumber = "Number";
 constexpr std::string_view kNameChars = "Chars";
 constexpr std::string_view kNameReadable = "Readable";
-constexpr std::string_view kOptionsFile = "config.dat";
 constexpr std::string_view kTrue = "TRUE";
 constexpr std::string_view kFalse = "FALSE";
 // Stood for a zero byte in values of the quoted form.
@@ -299,16 +298,6 @@ bool TOptionsList::ReadBool(std::string_view name) const
 void TOptionsList::WriteBool(std::string_view name, bool flag)
 {
     WriteString(name, flag ? kTrue : kFalse);
-}
-
-std::filesystem::path OptionsFileName()
-{
-    std::error_code error;
-    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) {
-        throw TOptionsError("Cannot find the program's folder");
-    }
-    return executable.parent_path() / kOptionsFile;
 }
 
 bool LoadOptions(TOptionsList& options, const std::filesystem::path& fileName,

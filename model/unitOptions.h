@@ -85,9 +85,6 @@ struct TGenerateOptions
     bool Readable = false;
 };
 
-// "config.dat" in the folder of the running executable. Throws TOptionsError.
-[[nodiscard]] std::filesystem::path OptionsFileName();
-
 // Start-up: loads the file into options and applies what it holds to settings, Length and
 // Number limited to their ranges, a Chars longer than kMaxCharsLength ignored. The first
 // failure ends the sequence; settings not yet reached keep their values. Never throws; false

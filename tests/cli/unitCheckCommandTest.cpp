@@ -137,7 +137,7 @@ TEST(CheckCommand, RatesArgumentsTrimmedOneBlockEach)
 // the entries; its message names the entry and goes to standard error.
 TEST(CheckCommand, RefusedEntriesKeepTheirPlaceAndTheRestRated)
 {
-    const std::string longLine(4097, 'a');
+    const std::string longLine(4194305, 'a');  // one byte over the limit
     const struct
     {
         std::vector<std::string> arguments;
@@ -165,15 +165,15 @@ TEST(CheckCommand, RefusedEntriesKeepTheirPlaceAndTheRestRated)
          std::string("Password 2: ") + kCyrillicRefusal + "\n"},
         // Only the longest entries are refused, and a line without end is never held whole.
         {{"check"},
-         std::string(4096, 'a') + "\r\n" + longLine + "\n" + std::string(3 << 20, 'b') + "\nqwerty",
+         std::string(4096, 'a') + "\r\n" + longLine + "\n" + std::string(5 << 20, 'b') + "\nqwerty",
          "Password strength: 19021 bits.\nShould protect you against mortal civilizations.\n"
          "Suggestion: Use upper case characters to increase the password strength.\n"
          "Suggestion: Use numbers to increase the password strength.\n"
          "Suggestion: Use special characters to increase the password strength.\n"
          "Warning: Password contains 1 repeating characters (\"a\")\n\n\n\n" +
              std::string(kQwertyRating),
-         "Line 2: The password is longer than 4096 bytes.\n"
-         "Line 3: The password is longer than 4096 bytes.\n"},
+         "Line 2: The password is longer than 4194304 bytes.\n"
+         "Line 3: The password is longer than 4194304 bytes.\n"},
     };
     for (const auto& c : cases) {
         const TRun run = RunCli(c.arguments, c.input);

@@ -419,12 +419,5 @@ TEST_F(TOptionsFileTest, AllowedCharsSurviveRoundTrip)
     EXPECT_EQ(restored.Chars, settings.Chars);
 }
 
-TEST(OptionsFileName, LiesBesideTheProgram)
-{
-    const fs::path name = OptionsFileName();
-    EXPECT_EQ(name.filename(), "config.dat");
-    EXPECT_TRUE(fs::exists(name.parent_path() / "unitOptionsTest"));
-}
-
 }  // namespace
 }  // namespace kestrix
