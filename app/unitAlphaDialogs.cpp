@@ -22,6 +22,7 @@ constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 25;
 constexpr int kButtonSpacing = 15;
 constexpr int kButtonBottomMargin = 6;
+constexpr int kPanelButtonGap = 6;  // between the panel's bottom edge and the buttons
 
 TAlphaDialog* ShownDialog = nullptr;
 
@@ -46,8 +47,8 @@ TAlphaDialog* ShownDialog = nullptr;
 }  // namespace
 
 TAlphaDialog::TAlphaDialog(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("Confirm"));
     setFont(TahomaFont(13));
@@ -124,11 +125,13 @@ void TAlphaDialog::LayOut(const QString& title, const QString& message, const QS
     }
     const int rowWidth = count * buttonWidth + kButtonSpacing * std::max(count - 1, 0);
     width = std::max(width, rowWidth + 16);
-    const int firstLeft = (width - 6 - rowWidth) / 2;
+    // The row is centred in the dialog's own area: no frame is counted in these figures.
+    const int firstLeft = (width - rowWidth) / 2;
 
     // The platform's frame lies outside these figures; they are the dialog's own area.
     setFixedSize(width, height);
-    pnlCaption->setGeometry(4, 4, width - 8, height - 37);
+    pnlCaption->setGeometry(4, 4, width - 8,
+                            height - kButtonHeight - kButtonBottomMargin - kPanelButtonGap - 4);
     move(screen.x() + (screen.width() - width) / 2, screen.y() + (screen.height() - height) / 2);
 
     // A new layout brings its own buttons; the old ones may still be in a signal's call.

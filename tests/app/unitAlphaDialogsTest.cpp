@@ -43,8 +43,8 @@ private slots:
         const int width = std::max(200, textWidth + 90);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Error"));
         QCOMPARE(dialog.size(), QSize(width, 126));
-        // The panel keeps its design margins (4 left, top and right, 37 below in 204 x 99).
-        QCOMPARE(dialog.pnlCaption->geometry(), QRect(4, 4, width - 8, 126 - 37));
+        // The panel keeps its design margins: 4 left, top and right, and 6 above the buttons.
+        QCOMPARE(dialog.pnlCaption->geometry(), QRect(4, 4, width - 8, 126 - 41));
         QCOMPARE(dialog.lCaption->text(), message);
         QCOMPARE(dialog.lCaption->width(), textWidth);
         QVERIFY(!dialog.imError->isHidden());
@@ -54,8 +54,22 @@ private slots:
         QCOMPARE(dialog.Buttons().size(), std::size_t{1});
         const QPushButton* ok = dialog.Buttons().front();
         QCOMPARE(ok->text(), QStringLiteral("OK"));
-        QCOMPARE(ok->geometry(), QRect((width - 6 - 75) / 2, 126 - 25 - 6, 75, 25));
+        QCOMPARE(ok->geometry(), QRect((width - 75) / 2, 126 - 25 - 6, 75, 25));
+        QCOMPARE(ok->geometry().top() - dialog.pnlCaption->geometry().bottom() - 1, 6);
         QCOMPARE(dialog.focusWidget(), ok);
+    }
+
+    void OnlyACloseBoxAndAFixedSize()
+    {
+        TAlphaDialog dialog;
+        dialog.LayOut(QStringLiteral("Error"), QStringLiteral("Text"), QStringLiteral("OK"),
+                      kDialogError);
+        const Qt::WindowFlags flags = dialog.windowFlags();
+        QVERIFY(flags & Qt::CustomizeWindowHint);
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                           Qt::WindowFullscreenButtonHint | Qt::WindowContextHelpButtonHint)));
+        QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     }
 
     void ThreeButtonsFormOneCentredRow()
@@ -64,10 +78,10 @@ private slots:
         dialog.LayOut(QStringLiteral("Question"), QStringLiteral("Sure?"),
                       QStringLiteral("Yes|No|Cancel"), kDialogConfirm);
         // Three 75-pixel buttons and two 15-pixel gaps make 255; the window is widened to
-        // 271 to hold them and the row starts at (271 - 6 - 255) / 2.
+        // 271 to hold them and the row starts at (271 - 255) / 2.
         QCOMPARE(dialog.size(), QSize(271, 126));
         QCOMPARE(dialog.Buttons().size(), std::size_t{3});
-        const int lefts[] = {5, 95, 185};
+        const int lefts[] = {8, 98, 188};
         const char* captions[] = {"Yes", "No", "Cancel"};
         for (std::size_t i = 0; i < 3; ++i) {
             const QPushButton* button = dialog.Buttons()[i];
