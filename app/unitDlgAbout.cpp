@@ -3,10 +3,12 @@
 #include <memory>
 
 #include <QFrame>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 
 #include "app/orvaneImages.h"
 #include "app/unitFonts.h"
@@ -48,13 +50,19 @@ TDlgAbout::TDlgAbout(QWidget* parent)
 }
 
 TDlgAbout::TDlgAbout(const QString& version, const QString& build, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("dlgAbout"));
     setWindowTitle(QStringLiteral("About"));
     setFont(TahomaFont(13));
     setFixedSize(377, 219);
+    // Centred on the screen, not over the main window: a dialog would otherwise place itself
+    // by its parent's frame, which the window manager may not even draw.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    }
 
     lCaption = new QLabel(QStringLiteral("Kestrix"), this);
     lCaption->setGeometry(8, -6, 155, 49);

@@ -47,6 +47,14 @@ QFont TahomaFont(int pixelHeight, bool bold)
     return MakeFont({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")}, pixelHeight, bold);
 }
 
+QFont BoldLabelFont(int pixelHeight)
+{
+    LoadWindowFonts();
+    return MakeFont({QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Tahoma"),
+                     QStringLiteral("DejaVu Sans")},
+                    pixelHeight, true);
+}
+
 QFont ComicFont(int pixelHeight, bool bold)
 {
     return MakeFont({QStringLiteral("Comic Sans MS"), QStringLiteral("Comic Neue"),

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,6 +45,7 @@
 #include "app/unitSkin.h"
 #include "app/unitSpinField.h"
 #include "app/unitWebSite.h"
+#include "app/unitWindowStyle.h"
 #include "engine/unitCharSets.h"
 #include "engine/unitCheckThread.h"
 #include "engine/unitEntropy.h"
@@ -67,15 +69,15 @@ constexpr int kWheelNotch = 120;     // wheel delta of one notch
 const QColor kLabelColor(59, 90, 130);
 const QColor kEditorColor(234, 242, 251);
 
-QFont WindowFont(bool bold = false)
+QFont WindowFont()
 {
-    return TahomaFont(13, bold);
+    return TahomaFont(13);
 }
 
 QLabel* MakeLabel(QWidget* page, const QString& text, const QRect& geometry)
 {
     auto* label = new QLabel(text, page);
-    label->setFont(WindowFont(true));
+    label->setFont(BoldLabelFont(13));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, kLabelColor);
     label->setPalette(palette);
@@ -138,8 +140,7 @@ QString AskSaveFileName(QWidget* parent)
 {
     QFileDialog dialog(parent, QStringLiteral("Save Passwords"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters(
-        {QStringLiteral("Text Files (*.txt)"), QStringLiteral("All Files (*.*)")});
+    dialog.setNameFilters({QStringLiteral("Text Files (*.txt)"), QStringLiteral("All Files (*)")});
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     dialog.setSizeGripEnabled(true);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
@@ -248,12 +249,17 @@ TfrmMain::TfrmMain(TMainWindowHooks hooks, QWidget* parent)
     if (!Hooks.ShowAbout) {
         Hooks.ShowAbout = [] { ShowAboutBox(); };
     }
+    InstallWindowStyle();
     CreateFrame();
     CreateActions();
     CreateMenus();
     CreateGeneratePage();
     CreateCheckPage();
     CreateCharMenus();
+    // Pop-up menus are windows of their own and do not take the window's font by themselves.
+    for (QMenu* menu : findChildren<QMenu*>()) {
+        menu->setFont(menuBar()->font());
+    }
     NameControls(*this);
     FormCreate();
 }
@@ -266,8 +272,11 @@ TfrmMain::~TfrmMain()
 void TfrmMain::CreateFrame()
 {
     setWindowTitle(QStringLiteral("Kestrix"));
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+    setWindowIcon(QIcon(QStringLiteral(":/icons/passgen_48.png")));
+    // Exactly these boxes: without the customize hint the window manager is offered
+    // maximise and full screen as well.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint |
+                   Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setFont(WindowFont());
 

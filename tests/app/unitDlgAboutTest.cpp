@@ -1,7 +1,11 @@
+#include <cstdlib>
+
 #include <QApplication>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 
@@ -43,6 +47,28 @@ private slots:
         QCOMPARE(box.pnlMain->frameWidth(), 2);
         QCOMPARE(box.imgIcon->ImageIndex(), ilBig().IndexOf(QStringLiteral("passgen_48")));
         QCOMPARE(box.focusWidget(), box.btnOK);
+    }
+
+    // Centred on the screen whatever window opened it; only a close box, fixed size.
+    void CentredOnTheScreenWithOnlyACloseBox()
+    {
+        QWidget other;
+        other.setGeometry(10, 10, 200, 100);
+        other.show();
+        TDlgAbout box(&other);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        // Within the few pixels a frame adds on each side.
+        const QPoint offset = box.geometry().center() - screen.center();
+        QVERIFY2(std::abs(offset.x()) <= 3 && std::abs(offset.y()) <= 3,
+                 qPrintable(QStringLiteral("%1, %2").arg(offset.x()).arg(offset.y())));
+        const Qt::WindowFlags flags = box.windowFlags();
+        QVERIFY(flags & Qt::CustomizeWindowHint);
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                           Qt::WindowFullscreenButtonHint | Qt::WindowContextHelpButtonHint)));
+        QCOMPARE(box.minimumSize(), box.maximumSize());
     }
 
     void WithoutVersionTheFormatStaysWithEmptyTexts()

@@ -17,6 +17,8 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -27,6 +29,8 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -358,6 +362,134 @@ private slots:
         click(window->pmPresets, QStringLiteral("Uppercase + Numbers"));
         QCOMPARE(window->AllowedCharsText(),
                  QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"));
+    }
+
+    // Labels in a face that is really bold, within a few pixels of the form's widths.
+    void LabelsAreBoldAndKeepTheirWidths()
+    {
+        auto window = MakeWindow();
+        const struct
+        {
+            QLabel* label;
+            int width;
+        } cases[] = {{window->lPasswordLength, 50}, {window->lPasswordsCount, 54},
+                     {window->lAllowedChars, 132},  {window->lEnterPassword, 306},
+                     {window->lWeakPassword, 103},  {window->lStrongPassword, 111}};
+        for (const auto& c : cases) {
+            const QFontInfo face(c.label->font());
+            QVERIFY(face.bold());
+            QCOMPARE(face.pixelSize(), 13);
+            if (face.family() != QStringLiteral("DejaVu Sans Condensed")) {
+                QSKIP("fonts-dejavu-extra is not installed");
+            }
+            const int text = c.label->fontMetrics().horizontalAdvance(c.label->text());
+            QVERIFY2(text >= c.width - 6 && text <= c.width + 6, qPrintable(c.label->text()));
+            QVERIFY2(c.label->width() >= c.width && c.label->width() <= c.width + 6,
+                     qPrintable(c.label->text()));
+        }
+    }
+
+    // The frame of a spin field takes its whole height, as the entry field beside it does.
+    void SpinFieldsDrawTheirFrameOnTheirWholeHeight()
+    {
+        auto window = MakeWindow();
+        for (TSpinField* field : {window->sePasswordLength, window->sePasswordsCount}) {
+            QCOMPARE(field->height(), 24);
+            const QImage page = window->tsGeneratePasswords->grab().toImage();
+            const QRgb background = page.pixel(field->x() - 3, field->y() + 12);
+            const int x = field->x() + 40;
+            QVERIFY(page.pixel(x, field->y()) != background);
+            QVERIFY(page.pixel(x, field->y() + 23) != background);
+            QCOMPARE(page.pixel(x, field->y() - 1), background);
+            QCOMPARE(page.pixel(x, field->y() + 24), background);
+        }
+        QCOMPARE(window->sePasswordLength->geometry(), QRect(10, 28, 95, 24));
+        QCOMPARE(window->sePasswordsCount->geometry(), QRect(10, 78, 95, 24));
+    }
+
+    // After Tab, push buttons and page tabs show a dotted focus rectangle.
+    void KeyboardFocusIsShown()
+    {
+        auto window = MakeWindow();
+        // Dark pixels: the caption's and the focus rectangle's, not a tint of the edge.
+        const auto dots = [](QWidget* widget) {
+            const QImage image = widget->grab().toImage();
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    count += qGray(image.pixel(x, y)) < 80 ? 1 : 0;
+                }
+            }
+            return count;
+        };
+        const int unfocused = dots(window->btnGenerate);
+        window->cbReadable->setFocus();
+        QTest::keyClick(window->cbReadable, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), window->btnGenerate);
+
+        // A dotted ring round the caption: far more than a few stray pixels.
+        QVERIFY2(dots(window->btnGenerate) > unfocused + 40,
+                 qPrintable(QString::number(dots(window->btnGenerate))));
+
+        QTabBar* tabs = window->PageControl->tabBar();
+        const int tabsUnfocused = dots(tabs);
+        tabs->setFocus(Qt::TabFocusReason);
+        window->setAttribute(Qt::WA_KeyboardFocusChange);  // as Tab leaves it
+        QVERIFY(dots(tabs) > tabsUnfocused + 40);
+
+        window->bimPresets->setFocus(Qt::TabFocusReason);
+        window->setAttribute(Qt::WA_KeyboardFocusChange);
+        QVERIFY(dots(window->bimPresets) > 8);
+    }
+
+    void MenusMatchTheBarAndShowLargeIcons()
+    {
+        auto window = MakeWindow();
+        const QFont bar = window->menuBar()->font();
+        QCOMPARE(bar.pixelSize(), 13);
+        QList<QMenu*> menus = window->findChildren<QMenu*>();
+        menus << window->pmEditors->Menu();
+        QVERIFY(menus.size() >= 6);
+        for (const QMenu* menu : menus) {
+            QCOMPARE(QFontInfo(menu->font()).family(), QFontInfo(bar).family());
+            QCOMPARE(menu->font().pixelSize(), 13);
+            QCOMPARE(menu->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, menu), 24);
+        }
+        // Buttons keep the small pictures.
+        QCOMPARE(window->btnGenerate->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr,
+                                                           window->btnGenerate),
+                 16);
+    }
+
+    // Minimise and close only, no maximise or full screen; the program's picture as icon.
+    void FrameOffersOnlyMinimiseAndClose()
+    {
+        auto window = MakeWindow();
+        const Qt::WindowFlags flags = window->windowFlags();
+        QVERIFY(flags & Qt::CustomizeWindowHint);
+        QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QVERIFY(!(flags & Qt::WindowFullscreenButtonHint));
+        QCOMPARE(window->minimumSize(), window->maximumSize());
+        QVERIFY(window->windowIcon().availableSizes().contains(QSize(48, 48)));
+    }
+
+    void SaveDialogOffersAllFiles()
+    {
+        TMainWindowHooks hooks;
+        hooks.ConfigFile = ConfigFile().toStdString();
+        TfrmMain window(hooks);
+        AddRows(window, {"one"});
+        QStringList filters;
+        QTimer::singleShot(0, [&filters] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                filters = dialog->nameFilters();
+                dialog->reject();
+            }
+        });
+        window.actSavePasswordsExecute();
+        QCOMPARE(filters, QStringList({"Text Files (*.txt)", "All Files (*)"}));
     }
 
     void ExcludeMenuRemovesLookAlikeCharacters()

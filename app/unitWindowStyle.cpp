@@ -1,0 +1,99 @@
+#include "app/unitWindowStyle.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QStyleFactory>
+#include <QStyleOption>
+
+namespace kestrix {
+
+namespace {
+
+constexpr int kMenuIconSize = 24;
+
+}  // namespace
+
+TWindowStyle::TWindowStyle(QStyle* base) : QProxyStyle(base) {}
+
+int TWindowStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
+                              const QWidget* widget) const
+{
+    if (metric == PM_SmallIconSize && qobject_cast<const QMenu*>(widget) != nullptr) {
+        return kMenuIconSize;
+    }
+    return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+void TWindowStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
+                                 QPainter* painter, const QWidget* widget) const
+{
+    if (element != PE_FrameFocusRect) {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        return;
+    }
+    // Shown once the keyboard has moved the focus, as the desktop's own cue.
+    if ((option->state & State_KeyboardFocusChange) == 0 || option->rect.isEmpty()) {
+        return;
+    }
+    const QRect rect = option->rect;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(option->palette.color(QPalette::WindowText));
+    // Every other pixel, the way the classic focus rectangle is dotted.
+    for (int x = rect.left(); x <= rect.right(); x += 2) {
+        painter->drawPoint(x, rect.top());
+        painter->drawPoint(x, rect.bottom());
+    }
+    for (int y = rect.top(); y <= rect.bottom(); y += 2) {
+        painter->drawPoint(rect.left(), y);
+        painter->drawPoint(rect.right(), y);
+    }
+    painter->restore();
+}
+
+void TWindowStyle::drawControl(ControlElement element, const QStyleOption* option,
+                               QPainter* painter, const QWidget* widget) const
+{
+    QProxyStyle::drawControl(element, option, painter, widget);
+    // Fusion shows a focused push button or page tab only as a faint tint, if at all.
+    if ((option->state & State_HasFocus) == 0) {
+        return;
+    }
+    QStyleOptionFocusRect focus;
+    focus.QStyleOption::operator=(*option);
+    if (element == CE_PushButton) {
+        focus.rect = subElementRect(SE_PushButtonFocusRect, option, widget);
+    } else if (element == CE_TabBarTabLabel) {
+        focus.rect = option->rect.adjusted(3, 3, -3, -3);
+    } else {
+        return;
+    }
+    drawPrimitive(PE_FrameFocusRect, &focus, painter, widget);
+}
+
+void TWindowStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                      QPainter* painter, const QWidget* widget) const
+{
+    const auto* spin = qstyleoption_cast<const QStyleOptionSpinBox*>(option);
+    if (control != CC_SpinBox || spin == nullptr || !spin->frame ||
+        baseStyle()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    // Fusion leaves a pixel free above and below the frame; the field's height is
+    // meant for the frame itself, so it is drawn one pixel further out on both sides.
+    QStyleOptionSpinBox whole = *spin;
+    whole.rect.adjust(0, -1, 0, 1);
+    QProxyStyle::drawComplexControl(control, &whole, painter, widget);
+}
+
+void InstallWindowStyle()
+{
+    if (qobject_cast<TWindowStyle*>(QApplication::style()) != nullptr) {
+        return;
+    }
+    QApplication::setStyle(new TWindowStyle(QStyleFactory::create(QApplication::style()->name())));
+}
+
+}  // namespace kestrix

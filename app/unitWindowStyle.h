@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QProxyStyle>
+
+namespace kestrix {
+
+// The program's look over the platform's style: menus draw their pictures at 24 pixels,
+// the keyboard focus shows as a dotted rectangle in the text colour (push buttons, page
+// tabs, check boxes, pictures), and spin fields draw their frame on their whole height.
+class TWindowStyle final : public QProxyStyle
+{
+    Q_OBJECT
+
+public:
+    // Takes ownership of base; none: the application's style at the time.
+    explicit TWindowStyle(QStyle* base = nullptr);
+
+    [[nodiscard]] int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
+                                  const QWidget* widget = nullptr) const override;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget = nullptr) const override;
+};
+
+// Makes TWindowStyle the application's style; later calls change nothing. Needs a
+// QApplication.
+void InstallWindowStyle();
+
+}  // namespace kestrix
