@@ -204,7 +204,12 @@ TRunFinder::TRunFinder(std::string& text, std::string_view reference)
     for (std::size_t p = Reference.size(); p-- > 0;) {
         Positions[static_cast<unsigned char>(Reference[p])] = static_cast<std::uint16_t>(p);
     }
-    Lengths.resize(Text.size());
+    if (Text.size() > ShortLengths.size()) {
+        LongLengths.resize(Text.size());
+        Lengths = LongLengths.data();
+    } else {
+        Lengths = ShortLengths.data();
+    }
     for (std::size_t start = 0; start < Text.size(); ++start) {
         Lengths[start] = RunAt(start);
         if (Lengths[start] > 0) {
@@ -260,7 +265,7 @@ std::int32_t TRunFinder::FindNext(std::string& run)
         }
         run.assign(Text, start, length);
         Text.replace(start, length, length, ' ');
-        std::fill_n(Lengths.begin() + static_cast<std::ptrdiff_t>(start), length, 0);
+        std::fill_n(Lengths + start, length, 0);
         Remaining -= length;
         // A run now ends at the first blank; only starts within a reference's length before
         // this one can have reached into it.

@@ -57,9 +57,13 @@ private:
     std::string& Text;
     std::string_view Reference;
     std::array<std::uint16_t, 256> Positions;  // byte -> first position in Reference
-    std::vector<std::uint16_t> Lengths;        // longest run from each position of Text
-    std::vector<std::uint64_t> Queue;          // heap of runs of 2 or more: length, then start
-    std::size_t Remaining = 0;  // unblanked characters of Text that occur in Reference
+    // Longest run from each position of Text: in place for passwords of usual length, which
+    // are rated by the thousand, else on the heap.
+    std::array<std::uint16_t, 128> ShortLengths;
+    std::vector<std::uint16_t> LongLengths;
+    std::uint16_t* Lengths = nullptr;  // one of the two
+    std::vector<std::uint64_t> Queue;  // heap of runs of 2 or more: length, then start
+    std::size_t Remaining = 0;         // unblanked characters of Text that occur in Reference
 
     [[nodiscard]] std::uint16_t RunAt(std::size_t start) const;
     void Push(std::size_t start);
