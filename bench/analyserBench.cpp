@@ -1,6 +1,10 @@
+#include <time.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -8,9 +12,11 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/unitPasswordAnalyser.h"
+#include "engine/unitPasswordRoutines.h"
 #include "engine/unitWordIndex.h"
 #include "linearWordScan.h"
 #include "model/unitIssue.h"
+#include "rescanRunSearch.h"
 
 #ifdef KESTRIX_HAVE_ZXCVBN
 #include <zxcvbn.h>
@@ -117,6 +123,129 @@ void BM_AnalyseWordsWithIssues(benchmark::State& state)
     Analyse(state, WordPasswords(), &issues);
 }
 BENCHMARK(BM_AnalyseWordsWithIssues);
+
+// One line of random lower-case letters, as pasted into check: thick with short words and
+// runs. The argument is the length.
+const std::string& RandomLetters(std::size_t length)
+{
+    static std::map<std::size_t, std::string> lines;
+    std::string& line = lines[length];
+    if (line.empty()) {
+        std::mt19937 random(static_cast<std::uint32_t>(length));
+        std::uniform_int_distribution<int> pickLetter('a', 'z');
+        for (std::size_t position = 0; position < length; ++position) {
+            line += static_cast<char>(pickLetter(random));
+        }
+    }
+    return line;
+}
+
+// The whole rating of one long line with every finding made into a record, as check does.
+void BM_AnalyseLetters(benchmark::State& state)
+{
+    const auto length = static_cast<std::size_t>(state.range(0));
+    const std::string& line = RandomLetters(length);
+    const TWordIndex& words = SharedWordIndex();
+    TIssueList issues;
+    for (auto _ : state) {
+        std::int32_t bits = 0;
+        std::int32_t quality = 0;
+        issues.Clear();
+        AnalysePassword(line, &words, bits, quality, &issues, {});
+        benchmark::DoNotOptimize(bits);
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_AnalyseLetters)
+    ->RangeMultiplier(10)
+    ->Range(10, 1000000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity(benchmark::oNLogN);
+
+// Processor time of this thread, in milliseconds: waits for a processor do not count.
+double ThreadMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The longest stretch of a rating between two askings of the abort predicate, which bounds
+// how long a newer request or the end of the program waits: a million random letters
+// (argument 0) or a million characters of list words and spaces (argument 1).
+void BM_LongestStretchWithoutAsking(benchmark::State& state)
+{
+    const TWordIndex& words = SharedWordIndex();
+    std::string text;
+    if (state.range(0) == 0) {
+        text = RandomLetters(1000000);
+    } else {
+        std::mt19937 random(1);
+        std::uniform_int_distribution<int> pickWord(0, words.Count() - 1);
+        while (text.size() < 1000000) {
+            text += words.GetWord(pickWord(random));
+            text += ' ';
+        }
+    }
+    TIssueList issues;
+    double longest = 0;
+    for (auto _ : state) {
+        double last = ThreadMilliseconds();
+        const TAbortPredicate isAborted = [&] {
+            const double now = ThreadMilliseconds();
+            longest = std::max(longest, now - last);
+            last = now;
+            return false;
+        };
+        std::int32_t bits = 0;
+        std::int32_t quality = 0;
+        issues.Clear();
+        AnalysePassword(text, &words, bits, quality, &issues, isAborted);
+        longest = std::max(longest, ThreadMilliseconds() - last);
+    }
+    state.counters["longest_ms"] = longest;
+}
+BENCHMARK(BM_LongestStretchWithoutAsking)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The keyboard and alphabetic run search alone, one pass with a queue against searching the
+// whole text again after every run.
+template <typename TSearch>
+void SearchRuns(benchmark::State& state, const TSearch& search)
+{
+    const std::string& line = RandomLetters(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        std::string text = line;
+        benchmark::DoNotOptimize(search(text, kKeyboardRows) + search(text, kAlphabet));
+    }
+}
+
+void BM_RunSearchQueued(benchmark::State& state)
+{
+    SearchRuns(state, [](std::string& text, std::string_view reference) {
+        TRunFinder finder(text, reference);
+        std::string run;
+        std::size_t count = 0;
+        while (finder.FindNext(run) > 1) {
+            ++count;
+        }
+        return count;
+    });
+}
+BENCHMARK(BM_RunSearchQueued)
+    ->RangeMultiplier(10)
+    ->Range(10, 100000)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_RunSearchRescanning(benchmark::State& state)
+{
+    SearchRuns(state, [](std::string& text, std::string_view reference) {
+        return RescanFindRuns(text, reference).size();
+    });
+}
+BENCHMARK(BM_RunSearchRescanning)
+    ->RangeMultiplier(10)
+    ->Range(10, 100000)
+    ->Unit(benchmark::kMicrosecond);
 
 // The same rating with the dictionary searched by a scan of the whole list that yields the
 // processor after every entry, once per word found and once more.
