@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
 # Measures generation: builds the benchmarks in a Release folder and runs the generator's
 # (medians of repetitions), then times whole processes that make 1000 passwords of 16
-# characters: kestrix-cli generate (which also rates every password) against pwgen and apg,
-# which rate nothing, with kestrix-cli's ratio to each.
+# characters, taking turns: kestrix-cli generate (which also rates every password) against
+# pwgen and apg, which rate nothing, with kestrix-cli's ratio to each.
 #   scripts/bench-generate.sh [BUILD FOLDER] [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/timing.sh
 
 folder=${1:-build-bench}
 runs=${2:-21}
@@ -21,18 +20,32 @@ echo "== generator, median of 9 repetitions"
 "$folder/bench/generatorBench" --benchmark_repetitions=9 --benchmark_report_aggregates_only=true \
     | grep -E '^(Benchmark|-+$|.*_median)'
 
-read -r kestrix kestrixCpu < <(medians_ms "$runs" /dev/null \
-    "$cli" generate --length 16 --number 1000)
-read -r pwgen pwgenCpu < <(medians_ms "$runs" /dev/null pwgen -s -y 16 1000)
-read -r apg apgCpu < <(medians_ms "$runs" /dev/null apg -a 1 -m 16 -x 16 -n 1000 -M SNCL)
+# One run of a command: prints "WALL CPU" in milliseconds.
+time_once() {
+    local TIMEFORMAT='%3R %3U %3S' wall user system
+    read -r wall user system < <({ time "$@" </dev/null >/dev/null 2>&1; } 2>&1)
+    awk -v w="$wall" -v u="$user" -v s="$system" 'BEGIN {printf "%.1f %.1f\n", w * 1000, (u + s) * 1000}'
+}
+median() { sort -g | awk '{a[NR]=$1} END {printf "%.2f", a[int((NR+1)/2)]}'; }
 
-echo "== whole processes, median of $runs runs, 1000 passwords of 16 characters"
+# The three commands take turns, run after run, so that a change in the machine's load falls
+# on all of them alike; each ratio is the median of the ratios within one turn.
+declare -a kWall kCpu pWall pCpu aWall aCpu rpWall rpCpu raWall raCpu
+for i in $(seq "$runs"); do
+    read -r kWall[i] kCpu[i] < <(time_once "$cli" generate --length 16 --number 1000)
+    read -r pWall[i] pCpu[i] < <(time_once pwgen -s -y 16 1000)
+    read -r aWall[i] aCpu[i] < <(time_once apg -a 1 -m 16 -x 16 -n 1000 -M SNCL)
+    rpWall[i]=$(awk -v a="${kWall[i]}" -v b="${pWall[i]}" 'BEGIN {print a / b}')
+    rpCpu[i]=$(awk -v a="${kCpu[i]}" -v b="${pCpu[i]}" 'BEGIN {print a / b}')
+    raWall[i]=$(awk -v a="${kWall[i]}" -v b="${aWall[i]}" 'BEGIN {print a / b}')
+    raCpu[i]=$(awk -v a="${kCpu[i]}" -v b="${aCpu[i]}" 'BEGIN {print a / b}')
+done
+m() { printf '%s\n' "$@" | median; }
+
+echo "== whole processes, median of $runs interleaved runs, 1000 passwords of 16 characters"
 printf '%-32s %10s %10s\n' "" "wall ms" "cpu ms" \
-    "kestrix-cli generate (rated)" "$kestrix" "$kestrixCpu" \
-    "pwgen -s -y" "$pwgen" "$pwgenCpu" \
-    "apg -a 1 -M SNCL" "$apg" "$apgCpu"
-awk -v k="$kestrix" -v p="$pwgen" -v a="$apg" -v kc="$kestrixCpu" -v pc="$pwgenCpu" \
-    -v ac="$apgCpu" 'BEGIN {
-        printf "kestrix-cli / pwgen: %.2f wall, %.2f cpu\n", k / p, kc / pc
-        printf "kestrix-cli / apg:   %.2f wall, %.2f cpu\n", k / a, kc / ac
-    }'
+    "kestrix-cli generate (rated)" "$(m "${kWall[@]}")" "$(m "${kCpu[@]}")" \
+    "pwgen -s -y" "$(m "${pWall[@]}")" "$(m "${pCpu[@]}")" \
+    "apg -a 1 -M SNCL" "$(m "${aWall[@]}")" "$(m "${aCpu[@]}")"
+echo "kestrix-cli / pwgen: $(m "${rpWall[@]}") wall, $(m "${rpCpu[@]}") cpu"
+echo "kestrix-cli / apg:   $(m "${raWall[@]}") wall, $(m "${raCpu[@]}") cpu"
