@@ -28,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr auto kPatience = 30s;
+constexpr auto kPatience = 60s;  // a loaded machine or a sanitizer build starts slowly
 
 std::string ReadText(const fs::path& file)
 {
@@ -92,6 +92,7 @@ protected:
             ::setenv("DISPLAY", display.DisplayName().c_str(), 1);
             ::setenv("QT_QPA_PLATFORM", "xcb", 1);
             ::setenv("XDG_CONFIG_HOME", (Folder / "home").c_str(), 1);
+            ::setenv("LSAN_OPTIONS", "suppressions=" KESTRIX_LSAN_SUPPRESSIONS, 1);
             const std::string output = (Folder / "output.txt").string();
             if (std::freopen(output.c_str(), "w", stdout) == nullptr ||
                 std::freopen(output.c_str(), "a", stderr) == nullptr) {
