@@ -12,7 +12,9 @@ namespace kestrix {
 class TIssueList;
 class TWordIndex;
 
-// Asked at fixed points of a rating; true makes the rating give up. A failure counts as false.
+// Asked at fixed points of a rating and every few thousand steps of the dictionary step, so
+// that even a long text gives up within milliseconds; true makes the rating give up. A
+// failure counts as false.
 using TAbortPredicate = std::function<bool()>;
 
 // Finds the dictionary word the rating counts next in lower-cased text: the text itself
