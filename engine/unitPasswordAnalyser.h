@@ -44,7 +44,8 @@ class TRunFinder final
 {
 public:
     // Blanks runs in text as they are found; text and reference must outlive the finder, and
-    // text must change only through it.
+    // text must change only through it. Runs are kept in 16 bits: only the first 65,535
+    // characters of reference count.
     TRunFinder(std::string& text, std::string_view reference);
     TRunFinder(const TRunFinder&) = delete;
     TRunFinder& operator=(const TRunFinder&) = delete;
