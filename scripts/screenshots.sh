@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # Starts the real program on a virtual X server, drives it with the pointer and the keyboard,
-# and saves pictures of both pages, the About box and the message dialog into docs/.
+# and saves pictures of both pages, the About box and the message dialog into docs/, then one
+# of the main window framed by a window manager (openbox).
 # Usage: scripts/screenshots.sh [BUILD FOLDER]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 folder=${1:-build}
-scripts/setup.sh xvfb xdotool imagemagick x11-apps
+scripts/setup.sh xvfb xdotool imagemagick x11-apps openbox
 scripts/build.sh "$folder" >/dev/null
 
-# The program keeps config.dat beside itself: a private copy starts from the defaults and
-# leaves the build folder's settings alone.
+# A private copy with a settings file beside it keeps its settings there (a portable copy):
+# it starts from the defaults and leaves the user's and the build folder's settings alone.
 work=$(mktemp -d)
 cp "$folder/app/kestrix" "$work/"
+: >"$work/config.dat"
 
 # -noreset: without it the server resets when a client disconnects and the pointer snaps
 # back to the centre. There is no window manager, so windows are driven by coordinates.
@@ -20,8 +22,10 @@ display=:$((90 + RANDOM % 100))
 Xvfb "$display" -screen 0 1024x768x24 -noreset -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 program=
+manager=
 cleanup() {
     [ -n "$program" ] && kill "$program" 2>/dev/null || true
+    [ -n "$manager" ] && kill "$manager" 2>/dev/null || true
     kill "$xvfb" 2>/dev/null || true
     rm -rf "$work"
 }
@@ -80,6 +84,15 @@ xdotool key Up Return
 about=$(xdotool search --sync --onlyvisible --name '^About$' | head -n 1)
 shoot "$about" screenshot-about.png
 xdotool key Escape
+
+# The frame a window manager draws from the window's hints: minimise and close only.
+openbox >/dev/null 2>&1 &
+manager=$!
+sleep 1
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+sleep 0.5
+import -frame -window "$window" docs/screenshot-frame.png
+echo docs/screenshot-frame.png
 
 # Ends as a logout would: the settings are written on the way out.
 kill -TERM "$program"
