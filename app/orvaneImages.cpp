@@ -1,5 +1,7 @@
 #include "app/orvaneImages.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,8 +12,61 @@
 
 namespace kestrix {
 
+namespace {
+
+// What a screen reader is told of a picture: a button that opens a menu once the picture
+// takes the keyboard focus, a graphic otherwise; pressing it does what Space does.
+class TorvaneImageAccessible final : public QAccessibleWidget
+{
+public:
+    explicit TorvaneImageAccessible(TorvaneImage* image) : QAccessibleWidget(image) {}
+
+    // Asked each time: the focus policy may be given after the reader first looked.
+    [[nodiscard]] QAccessible::Role role() const override
+    {
+        return widget()->focusPolicy() != Qt::NoFocus ? QAccessible::ButtonMenu
+                                                      : QAccessible::Graphic;
+    }
+
+    [[nodiscard]] QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (role() == QAccessible::ButtonMenu) {
+            names.prepend(showMenuAction());
+        }
+        return names;
+    }
+
+    void doAction(const QString& actionName) override
+    {
+        if (role() == QAccessible::ButtonMenu &&
+            (actionName == showMenuAction() || actionName == pressAction())) {
+            emit static_cast<TorvaneImage*>(widget())->Activated();
+            return;
+        }
+        QAccessibleWidget::doAction(actionName);
+    }
+};
+
+QAccessibleInterface* TorvaneImageAccessibleFactory(const QString& className, QObject* object)
+{
+    if (auto* image = qobject_cast<TorvaneImage*>(object);
+        image != nullptr &&
+        className == QLatin1String(TorvaneImage::staticMetaObject.className())) {
+        return new TorvaneImageAccessible(image);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 TorvaneImage::TorvaneImage(QWidget* parent) : QWidget(parent)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(TorvaneImageAccessibleFactory);
+        return true;
+    }();
+    static_cast<void>(factoryInstalled);
     setAttribute(Qt::WA_NoSystemBackground);
     resize(16, 16);
 }

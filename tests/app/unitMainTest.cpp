@@ -670,6 +670,13 @@ private slots:
             QCOMPARE(text(c.control, QAccessible::Name), QString::fromLatin1(c.name));
             QVERIFY2(!text(c.control, QAccessible::Description).isEmpty(), c.name);
         }
+        // The pictures are announced as buttons with a menu, and pressing one opens it.
+        QAccessibleInterface* presets = QAccessible::queryAccessibleInterface(window->bimPresets);
+        QCOMPARE(presets->role(), QAccessible::ButtonMenu);
+        QVERIFY(presets->actionInterface() != nullptr);
+        presets->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+        QTRY_VERIFY(window->pmPresets->isVisible());
+        window->pmPresets->close();
         QCOMPARE(text(window->editPassword, QAccessible::Description),
                  QStringLiteral("Enter a password and click the \"Check\" button"));
 
