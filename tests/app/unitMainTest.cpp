@@ -430,6 +430,13 @@ private slots:
         // A dotted ring round the caption: far more than a few stray pixels.
         QVERIFY2(dots(window->btnGenerate) > unfocused + 40,
                  qPrintable(QString::number(dots(window->btnGenerate))));
+        // "Stop" has its caption to the left; it shows the focus all the same.
+        window->actStop->setEnabled(true);
+        const int stopUnfocused = dots(window->btnStop);
+        QTest::keyClick(window->btnGenerate, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), window->btnStop);
+        QVERIFY2(dots(window->btnStop) > stopUnfocused + 40,
+                 qPrintable(QString::number(dots(window->btnStop))));
 
         QTabBar* tabs = window->PageControl->tabBar();
         const int tabsUnfocused = dots(tabs);
