@@ -45,6 +45,18 @@ QVariant TIssueModel::CellData(const TViewRow& row, int column, int role) const
     if (role == Qt::DisplayRole) {
         return QString::fromStdString(Cp1252ToUtf8(issue->Text));
     }
+    if (role == Qt::AccessibleTextRole) {
+        // The row's picture tells a suggestion from a warning; a screen reader says it.
+        const QString text = QString::fromStdString(Cp1252ToUtf8(issue->Text));
+        switch (issue->Kind) {
+            case kIssueSuggestion:
+                return QStringLiteral("Suggestion: ") + text;
+            case kIssueWarning:
+                return QStringLiteral("Warning: ") + text;
+            default:
+                return text;
+        }
+    }
     if (role == Qt::DecorationRole && Images != nullptr) {
         const QPixmap picture = Images->Picture(ImageIndexOf(issue->Kind));
         if (!picture.isNull()) {

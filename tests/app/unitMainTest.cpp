@@ -688,6 +688,7 @@ private slots:
                  QStringLiteral("Enter a password and click the \"Check\" button"));
 
         window->AddPassword("s3cret", 45, 86);
+        QTRY_COMPARE(window->vtPasswords->RowCount(), 1);
         QTRY_VERIFY(window->vtPasswords->Settled());  // a reader asks when the loop has turned
         QAccessibleInterface* list = QAccessible::queryAccessibleInterface(window->vtPasswords);
         QVERIFY(list != nullptr && list->tableInterface() != nullptr);
@@ -696,6 +697,20 @@ private slots:
             cells << list->tableInterface()->cellAt(0, column)->text(QAccessible::Name);
         }
         QCOMPARE(cells, QStringList({"s3cret", "45 bits", "quality 86"}));
+
+        // Findings say what their picture shows.
+        window->AddMessage(kIssueStrength, "Password strength: 45 bits.");
+        window->AddMessage(kIssueSuggestion, "Add numbers.");
+        window->AddMessage(kIssueWarning, "Contains a word.");
+        QTRY_COMPARE(window->vtIssues->RowCount(), 3);
+        QAccessibleInterface* findings = QAccessible::queryAccessibleInterface(window->vtIssues);
+        QVERIFY(findings != nullptr && findings->tableInterface() != nullptr);
+        QStringList rows;
+        for (int row = 0; row < 3; ++row) {
+            rows << findings->tableInterface()->cellAt(row, 0)->text(QAccessible::Name);
+        }
+        QCOMPARE(rows, QStringList({"Password strength: 45 bits.", "Suggestion: Add numbers.",
+                                    "Warning: Contains a word."}));
     }
 
     void CharMenusOpenBelowTheirPicture()
