@@ -137,10 +137,10 @@ TEST(CopyCheckIssues, AppendsCopiesAfterTheWindowLines)
     TIssueList worker;
     AddIssue(&worker, kIssueWarning, "Contains a dictionary word.");
     AddIssue(&worker, kIssueSuggestion, "Add digits.");
+    int added = 0;  // outlives the list, which notifies its subscriber when it goes
     TIssueList window;
     AddIssue(&window, kIssueStrength, "Password strength: 20 bits.");
     AddIssue(&window, kIssueVerdict, "Should protect you against x.");
-    int added = 0;
     window.Subscribe(&added, [&added](TNamedObject* record, std::int32_t code) {
         added += code == kEventAdded && record != nullptr ? 1 : 0;
         return kAnswerGoOn;

@@ -514,8 +514,8 @@ TEST(TNamedObject, FailedLoadKeepsTheFieldsReadBeforeIt)
 TEST(TNamedObjectList, SaveWritesRecordsInsideCodes13And14)
 {
     TRecorder recorder;
+    int freed = 0;  // outlives the list, whose records count into it when it goes
     TNamedObjectList list;
-    int freed = 0;
     Fill(list, freed, {1, 2, 3});
     bool savingSeen = false;
     recorder.Answer = [&list, &savingSeen](TNamedObject*, std::int32_t code) {
@@ -546,8 +546,8 @@ TEST(TNamedObjectList, SaveWritesRecordsInsideCodes13And14)
 TEST(TNamedObjectList, LoadAppendsInsideCodes11And12)
 {
     TRecorder recorder;
+    int freed = 0;  // outlives the list, whose records count into it when it goes
     TNamedObjectList list;
-    int freed = 0;
     Fill(list, freed, {9});
     recorder.SubscribeTo(list);
     TMemoryStream stream;
@@ -628,8 +628,8 @@ TEST(TNamedObjectList, BrokenRecordEndsLoadButKeepsEarlierOnes)
 TEST(TNamedObjectList, SaveAndLoadRefuseEachOther)
 {
     TRecorder recorder;
+    int freed = 0;  // outlives the list, whose records count into it when it goes
     TNamedObjectList list;
-    int freed = 0;
     Fill(list, freed, {1});
     TMemoryStream source;
     WriteRecords(source, 2);
