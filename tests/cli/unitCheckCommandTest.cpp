@@ -500,6 +500,10 @@ TEST(CheckCommand, InterruptAtThePromptTurnsTheEchoBackOn)
 // them when "fg" brings the program back: the program must hide the typing again itself.
 TEST(CheckCommand, BroughtBackAfterASuspendThePasswordStillNeverShows)
 {
+#ifdef __SANITIZE_THREAD__
+    GTEST_SKIP() << "ThreadSanitizer holds back a signal raised inside a signal handler, so the "
+                    "program cannot stop itself as a terminal stop needs";
+#endif
     TTerminalRun shell({"/bin/bash", "--norc", "--noprofile", "-i"});
     ASSERT_TRUE(shell.Started());
     ASSERT_TRUE(shell.ReadUntil("ready> ")) << shell.Shown;
