@@ -20,6 +20,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -94,6 +95,8 @@ void PaintNow()
 class TAddedCounter final
 {
 public:
+    TAddedCounter(const TAddedCounter&) = delete;
+    TAddedCounter& operator=(const TAddedCounter&) = delete;
     explicit TAddedCounter(TNamedObjectList& list)
     {
         list.Subscribe(this, [this](TNamedObject* /*record*/, std::int32_t code) {
@@ -109,13 +112,17 @@ public:
     int Added = 0;
 };
 
+// Subscribed for the life of the window's lists.
+TAddedCounter* PasswordsAdded = nullptr;
+TAddedCounter* IssuesAdded = nullptr;
+
 void WindowGenerate(benchmark::State& state)
 {
     TfrmMain& window = *Window;
     window.PageControl->setCurrentWidget(window.tsGeneratePasswords);
     window.sePasswordLength->setValue(static_cast<int>(state.range(0)));
     window.sePasswordsCount->setValue(kBatch);
-    TAddedCounter counter(window.Passwords());
+    TAddedCounter& counter = *PasswordsAdded;
     TPasswordView& view = *window.vtPasswords;
     double longestGap = 0;
     for (auto _ : state) {
@@ -194,7 +201,7 @@ void WindowCheckPasted(benchmark::State& state)
     for (int at = 0; at < kPastedLength; ++at) {
         pasted += at % 2 == 0 ? QLatin1Char('a') : QLatin1Char('b');
     }
-    TAddedCounter counter(window.Issues());
+    TAddedCounter& counter = *IssuesAdded;
     TIssueView& view = *window.vtIssues;
     double longestGap = 0;
     int rows = 0;
@@ -203,7 +210,7 @@ void WindowCheckPasted(benchmark::State& state)
         // The worker reports only a password that differs from its last one.
         window.editPassword->setText(QStringLiteral("x"));
         window.btnCheckPassword->click();
-        RunUntil([&] { return counter.Added == 3 && view.Settled(); });
+        RunUntil([&] { return counter.Added > 0 && counter.Added < 100 && view.Settled(); });
         window.editPassword->setText(pasted);
         state.ResumeTiming();
         window.btnCheckPassword->click();
@@ -277,6 +284,9 @@ int main(int argc, char** argv)
     TMonotonicCounter counter;
     TEntropyCollector collector(pointer, counter, false);
     QTemporaryDir folder;
+    // Declared before the window: its lists tell them of their last "Clear" as they go.
+    std::optional<TAddedCounter> passwordsAdded;
+    std::optional<TAddedCounter> issuesAdded;
     TMainWindowHooks hooks;
     hooks.ConfigFile = folder.filePath(QStringLiteral("config.dat")).toStdString();
     hooks.ShowMessage = [](const QString&, const QString&) {};
@@ -284,6 +294,8 @@ int main(int argc, char** argv)
     window.show();
     RunUntil([&window] { return window.isVisible(); });
     Window = &window;
+    PasswordsAdded = &passwordsAdded.emplace(window.Passwords());
+    IssuesAdded = &issuesAdded.emplace(window.Issues());
 
     benchmark::Initialize(&restCount, rest.data());
     benchmark::RunSpecifiedBenchmarks();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Measures the password analyser: installs the peers it is compared with (the C port of
 # zxcvbn), builds the benchmarks in a Release folder, runs them with repetitions (medians),
-# then times whole kestrix-cli processes rating 10,000 passwords from standard input.
+# then times whole kestrix-cli processes rating 10,000 passwords from standard input; then
+# generation, and the main window beside whole kestrix-cli processes.
 #   scripts/bench.sh [BUILD FOLDER] [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -51,3 +52,16 @@ done
 
 # Generation: the generator benchmark and whole processes against pwgen and apg.
 scripts/bench-generate.sh "$folder" "$runs"
+
+# The window: the real main window, offscreen and on an X server (Xvfb), through a batch of 1000
+# passwords and a check result of 16,389 findings, in turns with whole kestrix-cli generate
+# processes (interleaved repetitions, medians).
+cmake --build "$folder" --target windowBench
+window=("$folder/bench/windowBench" --cli "$cli" --benchmark_repetitions=9
+    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true)
+echo "== window, offscreen, median of 9 repetitions"
+QT_QPA_PLATFORM=offscreen "${window[@]}" | grep -E '^(Benchmark|-+$|.*_median)'
+if command -v xvfb-run >/dev/null; then
+    echo "== window on Xvfb, median of 9 repetitions"
+    xvfb-run -a -s '-screen 0 1280x1024x24' "${window[@]}" | grep -E '^(Benchmark|-+$|.*_median)'
+fi
