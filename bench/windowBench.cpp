@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -167,14 +168,20 @@ void WindowCheckResult(benchmark::State& state)
     const int rows = findings->Count() + 2;
     TIssueView& view = *window.vtIssues;
     double longestGap = 0;
+    window.Issues().Clear();  // what an earlier case left may look like the result
     for (auto _ : state) {
         // Delivered the way the worker delivers it: one call onto this thread, from another.
+        std::atomic<bool> delivered{false};
         std::thread worker([&] {
-            window.HandOff().Synchronize([&] { window.ShowCheckResult(-12, 0, *findings); });
+            window.HandOff().Synchronize([&] {
+                window.ShowCheckResult(-12, 0, *findings);
+                delivered = true;
+            });
         });
         longestGap =
-            std::max(longestGap,
-                     RunUntil([&] { return window.Issues().Count() == rows && view.Settled(); }));
+            std::max(longestGap, RunUntil([&] {
+                         return delivered && window.Issues().Count() == rows && view.Settled();
+                     }));
         PaintNow();
         worker.join();
         state.PauseTiming();
