@@ -1,6 +1,7 @@
-// What `kestrix-cli check` does with outside bytes: converts them from UTF-8 (or takes them
-// raw) and rates them. Conversion must give text that survives a round trip, and a rating
-// must end with figures in range, the same with and without an issue list.
+// What `kestrix-cli check` does with outside bytes: converts them from UTF-8, rating them only
+// when every character has a single-byte form (or takes them raw). A conversion said to be
+// exact must give back the very bytes it was given, and a rating must end with figures in
+// range, the same with and without an issue list.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -40,11 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace kestrix;
     // Passwords are lines; longer inputs only slow the search for faults down.
     const std::string_view bytes(reinterpret_cast<const char*>(data), size < 512 ? size : 512);
-    const std::string converted = Utf8ToCp1252(bytes);
-    if (converted.size() > bytes.size() || Utf8ToCp1252(Cp1252ToUtf8(converted)) != converted) {
+    const TSingleByteConversion conversion = ConvertUtf8ToCp1252(bytes);
+    if (conversion.Text.size() > bytes.size() ||
+        Utf8ToCp1252(Cp1252ToUtf8(conversion.Text)) != conversion.Text ||
+        (conversion.Exact() && Cp1252ToUtf8(conversion.Text) != bytes)) {
         std::abort();
     }
-    Rate(converted);
+    if (conversion.Exact()) {
+        Rate(conversion.Text);
+    }
     Rate(bytes);
     return 0;
 }
