@@ -1,10 +1,17 @@
 #include "support/unitThreads.h"
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 namespace kestrix {
+namespace {
+
+constexpr std::chrono::microseconds kSpinBeforeSleep{50};
+
+}  // namespace
 
 THandOff::THandOff() : ServingThread(std::this_thread::get_id()) {}
 
@@ -50,6 +57,15 @@ void THandOff::Synchronize(const std::function<void()>& call)
         }
     }
     std::unique_lock<std::mutex> lock(Mutex);
+    // The serving thread mostly answers within microseconds: looking again for a moment spares
+    // this thread a sleep and the serving thread a wake-up per call, which in a batch of a
+    // thousand short calls cost more than the calls themselves.
+    const auto spinEnd = std::chrono::steady_clock::now() + kSpinBeforeSleep;
+    while (!pending.Done && std::chrono::steady_clock::now() < spinEnd) {
+        lock.unlock();
+        std::this_thread::yield();
+        lock.lock();
+    }
     Changed.wait(lock, [&pending] { return pending.Done; });
     if (pending.Failure) {
         std::rethrow_exception(pending.Failure);
