@@ -1,7 +1,9 @@
 #include "app/unitWindowStyle.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -88,12 +90,57 @@ void TWindowStyle::drawComplexControl(ComplexControl control, const QStyleOption
     QProxyStyle::drawComplexControl(control, &whole, painter, widget);
 }
 
+int TWindowStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                            QStyleHintReturn* returnData) const
+{
+    if (hint == SH_UnderlineShortcut) {
+        if (const auto* bar = qobject_cast<const QMenuBar*>(widget)) {
+            // The captions read as plain words until the user reaches for the keyboard.
+            return AltHeld || bar->hasFocus() ? 1 : 0;
+        }
+    }
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+bool TWindowStyle::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Alt) {
+                SetAltHeld(event->type() == QEvent::KeyPress);
+            }
+            break;
+        case QEvent::ApplicationDeactivate:
+            SetAltHeld(false);  // the release may go to another program
+            break;
+        default:
+            break;
+    }
+    return QProxyStyle::eventFilter(watched, event);
+}
+
+void TWindowStyle::SetAltHeld(bool held)
+{
+    if (held == AltHeld) {
+        return;
+    }
+    AltHeld = held;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        for (QMenuBar* bar : window->findChildren<QMenuBar*>()) {
+            bar->update();
+        }
+    }
+}
+
 void InstallWindowStyle()
 {
     if (qobject_cast<TWindowStyle*>(QApplication::style()) != nullptr) {
         return;
     }
-    QApplication::setStyle(new TWindowStyle(QStyleFactory::create(QApplication::style()->name())));
+    auto* style = new TWindowStyle(QStyleFactory::create(QApplication::style()->name()));
+    QApplication::setStyle(style);
+    qApp->installEventFilter(style);
 }
 
 }  // namespace kestrix

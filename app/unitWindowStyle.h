@@ -6,7 +6,8 @@ namespace kestrix {
 
 // The program's look over the platform's style: menus draw their pictures at 24 pixels,
 // the keyboard focus shows as a dotted rectangle in the text colour (push buttons, page
-// tabs, check boxes, pictures), and spin fields draw their frame on their whole height.
+// tabs, check boxes, pictures), spin fields draw their frame on their whole height, and the
+// menu bar underlines its access keys only while Alt is held or the bar has the keyboard.
 class TWindowStyle final : public QProxyStyle
 {
     Q_OBJECT
@@ -23,6 +24,18 @@ public:
                      const QWidget* widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                             QPainter* painter, const QWidget* widget = nullptr) const override;
+    [[nodiscard]] int styleHint(StyleHint hint, const QStyleOption* option = nullptr,
+                                const QWidget* widget = nullptr,
+                                QStyleHintReturn* returnData = nullptr) const override;
+
+protected:
+    // Watches the application's keys for Alt.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void SetAltHeld(bool held);
+
+    bool AltHeld = false;
 };
 
 // Makes TWindowStyle the application's style; later calls change nothing. Needs a

@@ -468,6 +468,28 @@ private slots:
                  16);
     }
 
+    // The access keys of the bar are underlined only while Alt is held, as the captions
+    // otherwise read as plain words.
+    void MenuBarUnderlinesAccessKeysWhileAltIsHeld()
+    {
+        auto window = MakeWindow();
+        QMenuBar* bar = window->menuBar();
+        const auto underlined = [bar] {
+            return bar->style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, bar) != 0;
+        };
+        QVERIFY(!underlined());
+        QTest::keyPress(window.get(), Qt::Key_Alt);
+        QVERIFY(underlined());
+        QTest::keyRelease(window.get(), Qt::Key_Alt, Qt::AltModifier);
+        // A tap of Alt leaves the keyboard with the bar, keys still shown, until Escape.
+        QVERIFY(bar->hasFocus());
+        QVERIFY(underlined());
+        QTest::keyClick(bar, Qt::Key_Escape);
+        QVERIFY(!bar->hasFocus());
+        QVERIFY(!underlined());
+        QCOMPARE(bar->actions().at(0)->text(), QStringLiteral("&File"));
+    }
+
     // Minimise and close only, no maximise or full screen; the program's picture as icon.
     void FrameOffersOnlyMinimiseAndClose()
     {
