@@ -10,7 +10,7 @@ packages=(
     libssl-dev zlib1g-dev libx11-dev
     libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
     fonts-wine fonts-dejavu-core fonts-dejavu-extra fonts-comic-neue
-    desktop-file-utils appstream man-db
+    desktop-file-utils appstream man-db file
     xvfb
     "$@"
 )
