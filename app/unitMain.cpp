@@ -124,7 +124,7 @@ std::string AllowedSingleByte(const QString& text)
         return conversion.Text;
     }
     QString kept = text;
-    for (const char32_t character : QString::fromStdString(conversion.Unconvertible).toUcs4()) {
+    for (const char32_t character : conversion.Unconvertible) {
         kept.remove(QString::fromUcs4(&character, 1));
     }
     return Utf8ToCp1252(kept.toStdString());
@@ -990,7 +990,7 @@ void TfrmMain::btnCheckClick()
     } else if (!text.Exact()) {
         // Rating the "?" that would stand in for them would rate a password nobody typed.
         QStringList characters;
-        for (const char32_t character : QString::fromStdString(text.Unconvertible).toUcs4()) {
+        for (const char32_t character : text.Unconvertible) {
             characters << QString::fromUcs4(&character, 1);
         }
         refusal = QStringLiteral("These characters cannot be rated: %1")

@@ -17,29 +17,20 @@ CLI::Validator DecimalNumber()
         "", "DECIMAL");
 }
 
-std::string NameCharacters(std::string_view text)
+std::string NameCharacters(std::u32string_view characters)
 {
     std::string names;
-    while (!text.empty()) {
-        // The length of a sequence comes from its lead byte; a stray byte stands alone.
-        const auto lead = static_cast<unsigned char>(text.front());
-        std::size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        length = std::min(length, text.size());
-        char32_t codePoint = length == 1 ? lead : lead & (0x3F >> (length - 1));
-        for (std::size_t index = 1; index < length; ++index) {
-            codePoint = (codePoint << 6) | (static_cast<unsigned char>(text[index]) & 0x3F);
-        }
+    for (const char32_t character : characters) {
         char code[16];
-        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(codePoint));
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character));
         if (!names.empty()) {
             names += ", ";
         }
         names += '"';
-        names += text.substr(0, length);
+        names += CodePointToUtf8(character);
         names += "\" (";
         names += code;
         names += ')';
-        text.remove_prefix(length);
     }
     return names;
 }

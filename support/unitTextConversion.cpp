@@ -41,8 +41,13 @@ void AppendUtf8(std::string& out, char32_t codePoint)
     } else if (codePoint < 0x800) {
         out += static_cast<char>(0xC0 | (codePoint >> 6));
         out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
+    } else if (codePoint < 0x10000) {
         out += static_cast<char>(0xE0 | (codePoint >> 12));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (codePoint >> 18));
+        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
         out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (codePoint & 0x3F));
     }
@@ -108,14 +113,20 @@ TSingleByteConversion ConvertUtf8ToCp1252(std::string_view text)
         }
         const char byte = ToByte(codePoint);
         if (byte == kNoForm && codePoint != static_cast<char32_t>(kNoForm)) {
-            const std::string_view character = text.substr(0, length);
-            if (result.Unconvertible.find(character) == std::string::npos) {
-                result.Unconvertible += character;
+            if (result.Unconvertible.find(codePoint) == std::u32string::npos) {
+                result.Unconvertible += codePoint;
             }
         }
         result.Text += byte;
         text.remove_prefix(length);
     }
+    return result;
+}
+
+std::string CodePointToUtf8(char32_t codePoint)
+{
+    std::string result;
+    AppendUtf8(result, codePoint);
     return result;
 }
 

@@ -17,15 +17,18 @@ namespace kestrix {
 // rather than work on "?" the user never typed.
 struct TSingleByteConversion
 {
-    std::string Text;           // as Utf8ToCp1252 gives it
-    std::string Unconvertible;  // UTF-8: each character without a single-byte form, once,
-                                // in order of first appearance
-    bool Malformed = false;     // some bytes were not well-formed UTF-8
+    std::string Text;              // as Utf8ToCp1252 gives it
+    std::u32string Unconvertible;  // each character without a single-byte form, once, in
+                                   // order of first appearance
+    bool Malformed = false;        // some bytes were not well-formed UTF-8
 
     [[nodiscard]] bool Exact() const { return Unconvertible.empty() && !Malformed; }
 };
 
 [[nodiscard]] TSingleByteConversion ConvertUtf8ToCp1252(std::string_view text);
+
+// The UTF-8 form of one code point (up to 10FFFF hex, no surrogate).
+[[nodiscard]] std::string CodePointToUtf8(char32_t codePoint);
 
 [[nodiscard]] std::string Cp1252ToUtf8(std::string_view text);
 

@@ -64,17 +64,17 @@ TEST(ConvertUtf8ToCp1252, NamesWhatItCouldNotConvert)
     const struct
     {
         std::string utf8;
-        std::string unconvertible;
+        std::u32string unconvertible;
         bool malformed;
     } cases[] = {
-        {"a?\u00E9\u20AC", "", false},  // a typed "?" is convertible
-        {"\u03B1\u03B2\u03B1x\u03B3", "\u03B1\u03B2\u03B3", false},
+        {"a?\u00E9\u20AC", U"", false},  // a typed "?" is convertible
+        {"\u03B1\u03B2\u03B1x\u03B3", U"\u03B1\u03B2\u03B3", false},
         {"\xD0\xBF\xD0\xB0"
          "123",
-         "\xD0\xBF\xD0\xB0", false},
-        {"\xC2\x80\U0001F600", "\xC2\x80\U0001F600", false},
-        {"ab\xFF", "", true},
-        {"\xE2\x82 \u65E5", "\u65E5", true},
+         U"\u043F\u0430", false},
+        {"\xC2\x80\U0001F600", U"\u0080\U0001F600", false},
+        {"ab\xFF", U"", true},
+        {"\xE2\x82 \u65E5", U"\u65E5", true},
     };
     for (const auto& c : cases) {
         const TSingleByteConversion conversion = ConvertUtf8ToCp1252(c.utf8);
@@ -82,6 +82,10 @@ TEST(ConvertUtf8ToCp1252, NamesWhatItCouldNotConvert)
         EXPECT_EQ(conversion.Unconvertible, c.unconvertible) << c.utf8;
         EXPECT_EQ(conversion.Malformed, c.malformed) << c.utf8;
         EXPECT_EQ(conversion.Exact(), c.unconvertible.empty() && !c.malformed) << c.utf8;
+        // Each named character is given back in the very bytes it was typed in.
+        for (const char32_t character : conversion.Unconvertible) {
+            EXPECT_NE(c.utf8.find(CodePointToUtf8(character)), std::string::npos) << c.utf8;
+        }
     }
 }
 
