@@ -51,7 +51,7 @@ int TIssueList::LoadFromStream(TStream* stream, int count)
 
 void TIssueList::LoadFromFile(const std::string& fileName)
 {
-    TFileStream file(fileName, TFileMode::OpenRead);
+    TFileStream file(fileName);
     LoadFromStream(&file, -1);
 }
 

@@ -61,7 +61,7 @@ void TNamedObject::SaveToFile(const std::string& fileName) const
 
 void TNamedObject::LoadFromFile(const std::string& fileName)
 {
-    TFileStream file(fileName, TFileMode::OpenRead);
+    TFileStream file(fileName);
     LoadFromStream(file);
 }
 
@@ -76,7 +76,7 @@ std::optional<std::uint32_t> ReadChecksum(const std::string& fileName)
 {
     std::optional<TFileStream> file;
     try {
-        file.emplace(fileName, TFileMode::OpenRead);
+        file.emplace(fileName);
     } catch (const TFileOpenError&) {
         // One short grace period for a writer that holds it, then do without.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -388,7 +388,7 @@ void TNamedObjectList::LoadFromFile(const std::string& fileName)
     const TWholeListScope scope(*this, Loading, kEventBeginLoad, kEventEndLoad);
     Clear();
     if (!Guarded) {
-        TFileStream file(fileName, TFileMode::OpenRead);
+        TFileStream file(fileName);
         LoadFromStream(&file, -1);
         return;
     }

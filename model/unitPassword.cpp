@@ -58,7 +58,7 @@ int TPasswordList::LoadFromStream(TStream* stream, int count)
 
 void TPasswordList::LoadFromFile(const std::string& fileName)
 {
-    TFileStream file(fileName, TFileMode::OpenRead);
+    TFileStream file(fileName);
     LoadFromStream(&file, -1);
 }
 

@@ -26,7 +26,7 @@ void TStream::WriteBuffer(const void* buffer, std::int32_t count)
     }
 }
 
-TFileStream::TFileStream(const std::string& fileName, [[maybe_unused]] TFileMode mode)
+TFileStream::TFileStream(const std::string& fileName)
 {
     try {
         Handle = OpenRegularFile(fileName);
@@ -244,7 +244,7 @@ void TMemoryStream::LoadFromStream(TStream& source)
 
 void TMemoryStream::LoadFromFile(const std::string& fileName)
 {
-    TFileStream file(fileName, TFileMode::OpenRead);
+    TFileStream file(fileName);
     LoadFromStream(file);
 }
 

@@ -64,11 +64,6 @@ public:
     void WriteBuffer(const void* buffer, std::int32_t count);
 };
 
-enum class TFileMode
-{
-    OpenRead,  // reads an existing regular file
-};
-
 // A file on disk, for reading. Files are written whole by SaveBytesToFile instead, which
 // replaces them only once the new bytes are complete, so a reader never sees a file being
 // written and no failed save destroys what was there.
@@ -77,7 +72,7 @@ class TFileStream final : public TStream
 public:
     // TFileOpenError when the file cannot be opened, or is no regular file (a FIFO or device
     // in its place is not opened at all, so it cannot block).
-    TFileStream(const std::string& fileName, TFileMode mode);
+    explicit TFileStream(const std::string& fileName);
     ~TFileStream() override;
 
     std::int32_t Read(void* buffer, std::int32_t count) override;

@@ -190,8 +190,8 @@ TEST(TFileStream, AReaderKeepsWhatItOpenedWhileASaveReplacesIt)
     const TTempFolder folder;
     const std::string name = folder.File("shared.bin");
     std::ofstream(name) << "abc";
-    TFileStream first(name, TFileMode::OpenRead);
-    TFileStream second(name, TFileMode::OpenRead);
+    TFileStream first(name);
+    TFileStream second(name);
     TMemoryStream longer;
     longer.Write("defgh", 5);
     longer.SaveToFile(name);
@@ -214,7 +214,7 @@ TEST(TFileStream, AnythingButARegularFileIsNeitherOpenedNorReplaced)
     stream.Write("x", 1);
     for (const char* name : {"fifo", "link"}) {
         // Opening the FIFO would wait for a writer that never comes.
-        EXPECT_THROW(TFileStream(folder.File(name), TFileMode::OpenRead), TFileOpenError) << name;
+        EXPECT_THROW(TFileStream(folder.File(name)), TFileOpenError) << name;
         EXPECT_THROW(stream.SaveToFile(folder.File(name)), TFileOpenError) << name;
     }
     EXPECT_TRUE(std::filesystem::is_fifo(folder.File("fifo")));
