@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "app/unitFixedWindow.h"
 #include "app/unitFonts.h"
 
 namespace kestrix {
@@ -50,6 +51,7 @@ TAlphaDialog::TAlphaDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
+    new TFixedWindowKeeper(*this);
     setWindowTitle(QStringLiteral("Confirm"));
     setFont(TahomaFont(13));
     resize(204, 99);
@@ -181,9 +183,11 @@ void TAlphaDialog::changeEvent(QEvent* event)
     Activating = false;
 }
 
-void ShowAlphaMessage(const QString& message, const QString& buttons)
+void ShowAlphaMessage(const QString& message, const QString& buttons, QWidget* parent)
 {
-    auto dialog = std::make_unique<TAlphaDialog>();
+    // A dialog of the window: the desktop keeps it above the window, places it there and
+    // never minimises it on its own, which would leave the window blocked behind it.
+    auto dialog = std::make_unique<TAlphaDialog>(parent);
     ShownDialog = dialog.get();
     try {
         dialog->ShowDialog(QStringLiteral("Error"), message, buttons, kDialogError);

@@ -49,8 +49,9 @@ private:
     bool Activating = false;
 };
 
-// Shows message with the given buttons in an "Error" dialog and waits until it is closed.
-void ShowAlphaMessage(const QString& message, const QString& buttons);
+// Shows message with the given buttons in an "Error" dialog of parent's window and waits until
+// it is closed.
+void ShowAlphaMessage(const QString& message, const QString& buttons, QWidget* parent);
 // The dialog ShowAlphaMessage is showing; null when none is.
 [[nodiscard]] TAlphaDialog* CurrentAlphaDialog();
 

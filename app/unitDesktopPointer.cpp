@@ -52,7 +52,7 @@ void TDesktopPointerSource::KeepConnectionLossQuiet()
 
 TPointerPosition TDesktopPointerSource::GetPosition()
 {
-    if (!ConnectionTried) {
+    if (!ConnectionTried && DisplayPointerUsed.load()) {
         ConnectionTried = true;
         Connection = XOpenDisplay(nullptr);
         if (Connection != nullptr) {
@@ -99,6 +99,11 @@ void TDesktopPointerSource::ForgetConnection()
     XCloseDisplay(Connection);
     QuietConnection.store(nullptr);
     Connection = nullptr;
+}
+
+void TDesktopPointerSource::UseDisplayPointer(bool windowOnX)
+{
+    DisplayPointerUsed.store(windowOnX);
 }
 
 void TDesktopPointerSource::Track(std::int32_t x, std::int32_t y)

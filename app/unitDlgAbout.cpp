@@ -11,6 +11,7 @@
 #include <QScreen>
 
 #include "app/orvaneImages.h"
+#include "app/unitFixedWindow.h"
 #include "app/unitFonts.h"
 #include "app/unitImageLists.h"
 #include "app/unitWebSite.h"
@@ -53,6 +54,7 @@ TDlgAbout::TDlgAbout(const QString& version, const QString& build, QWidget* pare
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
+    new TFixedWindowKeeper(*this);
     setObjectName(QStringLiteral("dlgAbout"));
     setWindowTitle(QStringLiteral("About"));
     setFont(TahomaFont(13));
@@ -136,9 +138,9 @@ void TDlgAbout::lSiteClick()
     OpenWebPage(WebPageUrl(QString()));
 }
 
-int ShowAboutBox()
+int ShowAboutBox(QWidget* parent)
 {
-    auto box = std::make_unique<TDlgAbout>();
+    auto box = std::make_unique<TDlgAbout>(parent);
     ShownAboutBox = box.get();
     int result = QDialog::Rejected;
     try {

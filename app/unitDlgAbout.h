@@ -42,8 +42,9 @@ private:
     void lSiteClick();
 };
 
-// Shows the About box modally and frees it; answers its result (QDialog::Accepted for OK).
-int ShowAboutBox();
+// Shows the About box modally as a dialog of parent's window and frees it; answers its result
+// (QDialog::Accepted for OK).
+int ShowAboutBox(QWidget* parent);
 // The About box ShowAboutBox is showing; null when none is.
 [[nodiscard]] TDlgAbout* CurrentAboutBox();
 

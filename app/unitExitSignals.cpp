@@ -3,15 +3,18 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <utility>
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 
 namespace kestrix {
@@ -31,6 +34,17 @@ struct sigaction PreviousHangup
 };
 
 std::atomic<TUnplannedExitGuard*> ArmedGuard{nullptr};
+
+// Long enough for the user-interface thread to finish the event it is in and write the
+// settings; short enough that a thread no longer turning its loop does not keep the process.
+constexpr std::chrono::seconds kHandOverPatience{5};
+
+// _exit's own work: no exit handler, no stream flushed, every thread ended.
+[[noreturn]] void EndProcessNow(int status)
+{
+    ::syscall(SYS_exit_group, status);
+    __builtin_unreachable();
+}
 
 void EndUnplannedExit()
 {
@@ -93,7 +107,7 @@ void TExitSignals::ReadSignal()
 }
 
 TUnplannedExitGuard::TUnplannedExitGuard(std::function<void()> beforeExit)
-    : BeforeExit(std::move(beforeExit)), Owner(std::this_thread::get_id())
+    : BeforeExit(std::move(beforeExit)), Owner(std::this_thread::get_id()), Process(::getpid())
 {
     static const bool registered = std::atexit(EndUnplannedExit) == 0;
     if (!registered) {
@@ -124,4 +138,39 @@ bool TUnplannedExitGuard::RunBeforeExit()
     return true;
 }
 
+void TUnplannedExitGuard::EndWithoutExitHandlers(int status)
+{
+    const TUnplannedExitGuard* guard = ArmedGuard.load();
+    if (guard == nullptr || guard->Process != ::getpid()) {
+        EndProcessNow(status);  // main returned, or a child between fork and exec
+    }
+    if (std::this_thread::get_id() == guard->Owner) {
+        RunBeforeExit();
+        std::fflush(nullptr);
+        EndProcessNow(status);
+    }
+    // Only the user-interface thread may touch the window: it writes the settings and ends
+    // the process, unless it gets there on its own first.
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application != nullptr) {
+        QMetaObject::invokeMethod(
+            application,
+            [status] {
+                RunBeforeExit();
+                std::fflush(nullptr);
+                EndProcessNow(status);
+            },
+            Qt::QueuedConnection);
+        std::this_thread::sleep_for(kHandOverPatience);
+    }
+    EndProcessNow(status);
+}
+
 }  // namespace kestrix
+
+// The toolkit's Wayland connection ends the process this way, past every exit handler; the
+// program's own definition takes its place for the libraries (the executable exports it).
+extern "C" void _exit(int status)
+{
+    kestrix::TUnplannedExitGuard::EndWithoutExitHandlers(status);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <memory>
 #include <thread>
@@ -31,11 +33,13 @@ private:
 };
 
 // For an end the program did not choose: a library calling exit() (the toolkit does so on
-// the user-interface thread when the display goes away). While one lives, such an exit first
-// runs BeforeExit, if on the thread that made the guard, and then ends the process at once
-// with status 1, before the threads still running can trip over static objects being
-// destroyed under them. One instance per process, made once the window exists; main's own
-// return, after it has gone, is an ordinary exit.
+// the user-interface thread when the X display goes away) or _exit() (the toolkit's Wayland
+// connection does so, on whichever thread noticed, when the compositor goes away or ends the
+// connection). While one lives, such an end first runs BeforeExit on the thread that made
+// the guard, and then ends the process at once with status 1 (or _exit's status), before the
+// threads still running can trip over static objects being destroyed under them. One
+// instance per process, made once the window exists; main's own return, after it has gone,
+// is an ordinary exit.
 class TUnplannedExitGuard final
 {
 public:
@@ -48,9 +52,15 @@ public:
     // ending the process. False when no guard is armed.
     static bool RunBeforeExit();
 
+    // What _exit does in this program: from another thread than the guard's, BeforeExit is
+    // handed to the guard's thread, which ends the process; this thread ends it only if the
+    // other has not within a few seconds. A forked child ends at once.
+    [[noreturn]] static void EndWithoutExitHandlers(int status);
+
 private:
     std::function<void()> BeforeExit;
     std::thread::id Owner;
+    pid_t Process;
 };
 
 }  // namespace kestrix

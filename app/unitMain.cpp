@@ -38,6 +38,7 @@
 #include "app/unitColorRoutines.h"
 #include "app/unitDlgAbout.h"
 #include "app/unitEditorMenu.h"
+#include "app/unitFixedWindow.h"
 #include "app/unitFonts.h"
 #include "app/unitImageLists.h"
 #include "app/unitIssueView.h"
@@ -135,10 +136,13 @@ QString FromSingleByte(std::string_view text)
     return QString::fromStdString(Cp1252ToUtf8(text));
 }
 
-// SaveDialog: text files by default, asks before replacing a file, resizable.
+// SaveDialog: text files by default, asks before replacing a file, resizable; a dialog of the
+// window, which the desktop keeps above it and never minimises on its own.
 QString AskSaveFileName(QWidget* parent)
 {
     QFileDialog dialog(parent, QStringLiteral("Save Passwords"));
+    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters({QStringLiteral("Text Files (*.txt)"), QStringLiteral("All Files (*)")});
     dialog.setDefaultSuffix(QStringLiteral("txt"));
@@ -241,13 +245,15 @@ TfrmMain::TfrmMain(TMainWindowHooks hooks, QWidget* parent)
     : QMainWindow(parent), Hooks(std::move(hooks)), UiHandOff(std::make_unique<THandOff>())
 {
     if (!Hooks.ShowMessage) {
-        Hooks.ShowMessage = ShowAlphaMessage;
+        Hooks.ShowMessage = [this](const QString& message, const QString& buttons) {
+            ShowAlphaMessage(message, buttons, this);
+        };
     }
     if (!Hooks.AskSaveFileName) {
         Hooks.AskSaveFileName = AskSaveFileName;
     }
     if (!Hooks.ShowAbout) {
-        Hooks.ShowAbout = [] { ShowAboutBox(); };
+        Hooks.ShowAbout = [this] { ShowAboutBox(this); };
     }
     InstallWindowStyle();
     CreateFrame();
@@ -278,6 +284,7 @@ void TfrmMain::CreateFrame()
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint |
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
+    new TFixedWindowKeeper(*this);
     setFont(WindowFont());
 
     PageControl = new QTabWidget(this);

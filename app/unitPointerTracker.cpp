@@ -1,6 +1,7 @@
 #include "app/unitPointerTracker.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
 
 namespace kestrix {
@@ -8,6 +9,8 @@ namespace kestrix {
 TPointerTracker::TPointerTracker(TDesktopPointerSource& source, QObject* parent)
     : QObject(parent), Source(source)
 {
+    // The platform, not DISPLAY: Qt prefers Wayland when both are set.
+    Source.UseDisplayPointer(QGuiApplication::platformName() == QLatin1String("xcb"));
 }
 
 bool TPointerTracker::eventFilter(QObject* watched, QEvent* event)

@@ -7,7 +7,8 @@
 namespace kestrix {
 
 // Feeds a pointer source from every mouse event of the application; install it on the
-// QApplication.
+// QApplication. Made once the application exists, it tells the source whether the desktop's
+// pointer may be read from X: only when the toolkit's platform is X itself.
 class TPointerTracker final : public QObject
 {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and the tests need, and any further
 # packages named as arguments (tools that only one script uses: benchmark peers, Xvfb).
+# Xvfb and weston give the window tests a virtual X server and a headless Wayland compositor.
 # Idempotent and quiet when everything is already there.
 set -euo pipefail
 
@@ -11,7 +12,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
     fonts-wine fonts-dejavu-core fonts-dejavu-extra fonts-comic-neue
     desktop-file-utils appstream man-db file
-    xvfb
+    xvfb weston qt6-wayland
     "$@"
 )
 

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/app/virtualCompositor.h"
 #include "tests/app/virtualDisplay.h"
 
 namespace {
@@ -118,6 +119,41 @@ protected:
         ASSERT_TRUE(shown) << ReadText(Folder / "output.txt");
     }
 
+    // Starts the program on the compositor and waits until its window has been configured.
+    void StartOnWayland(const TVirtualCompositor& compositor)
+    {
+        std::error_code ignored;
+        fs::remove(Folder / "output.txt", ignored);  // not the last run's record
+        Program = ::fork();
+        if (Program == 0) {
+            compositor.Enter();
+            ::setenv("XDG_CONFIG_HOME", (Folder / "home").c_str(), 1);
+            // The toolkit's own record of each configured window state says it is shown.
+            ::setenv("QT_LOGGING_RULES", "qt.qpa.wayland.debug=true", 1);
+            ::setenv("LSAN_OPTIONS", "suppressions=" KESTRIX_LSAN_SUPPRESSIONS, 1);
+            const std::string output = (Folder / "output.txt").string();
+            if (std::freopen(output.c_str(), "w", stdout) == nullptr ||
+                std::freopen(output.c_str(), "a", stderr) == nullptr) {
+                ::_exit(126);
+            }
+            const std::string program = (Folder / "kestrix").string();
+            ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ASSERT_GT(Program, 0);
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        bool shown = false;
+        while (!shown && std::chrono::steady_clock::now() < deadline && !Ended()) {
+            shown =
+                ReadText(Folder / "output.txt").find("Applied pending xdg_toplevel configure") !=
+                std::string::npos;
+            if (!shown) {
+                std::this_thread::sleep_for(20ms);
+            }
+        }
+        ASSERT_TRUE(shown) << ReadText(Folder / "output.txt");
+    }
+
     [[nodiscard]] bool Ended()
     {
         if (!EndStatus && ::waitpid(Program, &EndStatus.emplace(), WNOHANG) != Program) {
@@ -196,6 +232,51 @@ TEST_F(KestrixProgram, HangupEndsLikeTerminateWithSettingsWrittenAndNoCoreFile)
     EXPECT_EQ(WEXITSTATUS(*status), 0);
     EXPECT_EQ(ReadText(Folder / "config.dat").rfind("Length=12\r\nNumber=10\r\n", 0), 0u)
         << ReadText(Folder / "config.dat");
+}
+
+TEST_F(KestrixProgram, LosingTheWaylandCompositorKeepsTheSettings)
+{
+    // The toolkit notices the loss on one thread or another: a few rounds give each its turn.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        TVirtualCompositor compositor;
+        if (!compositor.Running()) {
+            GTEST_SKIP() << "weston could not be started";
+        }
+        std::ofstream(Folder / "config.dat", std::ios::binary | std::ios::trunc) << "Length=12\r\n";
+        EndStatus.reset();
+        ASSERT_NO_FATAL_FAILURE(StartOnWayland(compositor));
+        compositor.Kill();
+        const std::optional<int> status = WaitForEnd();
+        ASSERT_TRUE(status.has_value()) << "still running";
+        ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+        EXPECT_EQ(WEXITSTATUS(*status), 1);
+        EXPECT_EQ(ReadText(Folder / "config.dat").rfind("Length=12\r\nNumber=10\r\n", 0), 0u)
+            << ReadText(Folder / "config.dat");
+    }
+}
+
+// The window's own tests of its states and dialogs, run on a compositor: a maximised state
+// it acknowledged at the wrong size once made the compositor end the program.
+TEST(Wayland, WindowStatesAndDialogsHoldOnACompositor)
+{
+    TVirtualCompositor compositor;
+    if (!compositor.Running()) {
+        GTEST_SKIP() << "weston could not be started";
+    }
+    const pid_t test = ::fork();
+    if (test == 0) {
+        compositor.Enter();
+        ::execl(KESTRIX_MAIN_WINDOW_TEST, KESTRIX_MAIN_WINDOW_TEST,
+                "MaximiseAndFullScreenRequestsKeepTheFixedSize", "DialogsBelongToTheWindow",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(test, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(test, &status, 0), test);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

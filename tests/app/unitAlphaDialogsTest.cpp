@@ -193,7 +193,8 @@ private slots:
             QCOMPARE(shown->Buttons().size(), std::size_t{1});
             shown->Buttons().front()->click();
         });
-        ShowAlphaMessage(QStringLiteral("Please specify a password."), QStringLiteral("OK"));
+        ShowAlphaMessage(QStringLiteral("Please specify a password."), QStringLiteral("OK"),
+                         nullptr);
         QVERIFY(CurrentAlphaDialog() == nullptr);
         QVERIFY(shown.isNull());  // freed once it closed
     }

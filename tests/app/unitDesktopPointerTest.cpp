@@ -40,6 +40,9 @@ TEST(TDesktopPointerSource, LostDisplayFailsQuietlyAndLeavesOtherConnectionsThei
     }
     ::setenv("DISPLAY", display.DisplayName().c_str(), 1);
     TDesktopPointerSource source;
+    // Not before the window is known to be on X: its pointer may never move.
+    EXPECT_THROW((void)source.GetPosition(), std::runtime_error);
+    source.UseDisplayPointer(true);
     const TPointerPosition start = source.GetPosition();  // the server puts it mid-screen
     EXPECT_EQ(start.X, 512);
     EXPECT_EQ(start.Y, 384);

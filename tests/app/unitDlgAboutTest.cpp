@@ -96,7 +96,7 @@ private slots:
                 QVERIFY(box != nullptr);
                 QTest::keyClick(box->focusWidget(), c.Key, c.Modifiers);
             });
-            QCOMPARE(ShowAboutBox(), c.Result);
+            QCOMPARE(ShowAboutBox(nullptr), c.Result);
             QVERIFY(CurrentAboutBox() == nullptr);
         }
     }

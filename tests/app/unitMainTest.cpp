@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -33,6 +34,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <QtTest>
 
@@ -52,6 +54,7 @@
 #include "engine/unitWordIndex.h"
 #include "support/unitCounter.h"
 #include "support/unitPointerSource.h"
+#include "tests/app/virtualDisplay.h"
 
 using namespace kestrix;
 
@@ -502,6 +505,78 @@ private slots:
         QVERIFY(!(flags & Qt::WindowFullscreenButtonHint));
         QCOMPARE(window->minimumSize(), window->maximumSize());
         QVERIFY(window->windowIcon().availableSizes().contains(QSize(48, 48)));
+    }
+
+    // A request for a large state, the program's or the desktop's, ends in the normal state
+    // at the fixed size; on Wayland this also runs on a compositor, where the maximised
+    // state once ended the program.
+    void MaximiseAndFullScreenRequestsKeepTheFixedSize()
+    {
+        auto window = MakeWindow();
+        const QSize fixed = window->size();
+        const std::function<void()> requests[] = {
+            [&window] { window->setWindowState(Qt::WindowMaximized); },
+            [&window] { window->windowHandle()->showMaximized(); },
+            [&window] { window->setWindowState(Qt::WindowFullScreen); },
+            [&window] { window->windowHandle()->showFullScreen(); },
+        };
+        for (const auto& request : requests) {
+            request();
+            QTRY_COMPARE(window->windowHandle()->windowStates(), Qt::WindowNoState);
+            QCOMPARE(window->windowState() & ~Qt::WindowActive, Qt::WindowNoState);
+            QTRY_COMPARE(window->windowHandle()->maximumSize(), fixed);
+            QTRY_COMPARE(window->size(), fixed);
+            QCOMPARE(window->windowHandle()->minimumSize(), fixed);
+            QVERIFY(window->isVisible());
+        }
+    }
+
+    // Each dialog the program opens is one of the window's: the desktop keeps it above the
+    // window, and it offers no minimise of its own, nor maximise where its size is fixed.
+    void DialogsBelongToTheWindow()
+    {
+        TMainWindowHooks hooks;
+        hooks.ConfigFile = ConfigFile().toStdString();
+        TfrmMain window(hooks);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        AddRows(window, {"one"});
+        const struct
+        {
+            const char* Name;
+            std::function<void()> Open;
+        } cases[] = {
+            {"About", [&window] { window.mnAboutClick(); }},
+            {"message",
+             [&window] {
+                 window.memoAllowedChars->clear();
+                 window.actGenerateExecute();
+             }},
+            {"save", [&window] { window.actSavePasswordsExecute(); }},
+        };
+        for (const auto& c : cases) {
+            bool shown = false;
+            QWindow* transientParent = nullptr;
+            Qt::WindowFlags flags;
+            bool fixedSize = false;
+            QTimer::singleShot(0, [&] {
+                QWidget* dialog = QApplication::activeModalWidget();
+                if (dialog == nullptr || dialog == &window) {
+                    return;
+                }
+                shown = true;
+                transientParent = dialog->windowHandle()->transientParent();
+                flags = dialog->windowFlags();
+                fixedSize = dialog->minimumSize() == dialog->maximumSize();
+                dialog->close();  // as its close box does
+            });
+            c.Open();
+            QVERIFY2(shown, c.Name);
+            QCOMPARE(transientParent, window.windowHandle());
+            QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
+            QVERIFY2(!(flags & Qt::WindowMinimizeButtonHint), c.Name);
+            QVERIFY2(!fixedSize || !(flags & Qt::WindowMaximizeButtonHint), c.Name);
+        }
     }
 
     void SaveDialogOffersAllFiles()
@@ -1211,13 +1286,20 @@ private slots:
         QVERIFY(Messages.isEmpty());
     }
 
-    void PointerFallsBackToTheProgramsOwnMouseEvents()
+    // The window is not on X here, even with an X server named in DISPLAY (as beside a
+    // Wayland desktop): its own mouse events give the pointer, not X's pointer.
+    void PointerComesFromTheProgramsOwnMouseEventsOffX()
     {
         const QByteArray display = qgetenv("DISPLAY");
-        qunsetenv("DISPLAY");
+        TVirtualDisplay server;
+        if (server.Running()) {
+            qputenv("DISPLAY", QByteArray::fromStdString(server.DisplayName()));
+        } else {
+            qunsetenv("DISPLAY");
+        }
         TDesktopPointerSource source;
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, (void)source.GetPosition());
         TPointerTracker tracker(source);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, (void)source.GetPosition());
         auto window = MakeWindow();
         qApp->installEventFilter(&tracker);
         QMouseEvent move(QEvent::MouseMove, QPointF(7, 9), QPointF(407, -3), Qt::NoButton,
@@ -1227,7 +1309,9 @@ private slots:
         QCOMPARE(position.X, 407);
         QCOMPARE(position.Y, -3);
         qApp->removeEventFilter(&tracker);
-        if (!display.isEmpty()) {
+        if (display.isEmpty()) {
+            qunsetenv("DISPLAY");
+        } else {
             qputenv("DISPLAY", display);
         }
     }

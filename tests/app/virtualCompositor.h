@@ -1,0 +1,90 @@
+#pragma once
+
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <thread>
+
+// A headless Wayland compositor (weston) of the test's own, with a runtime folder of its own;
+// the test can take it away with Kill. Not Running when weston is not installed or did not
+// come up.
+class TVirtualCompositor
+{
+public:
+    TVirtualCompositor()
+    {
+        char folder[] = "/tmp/kestrix-waylandXXXXXX";
+        if (::mkdtemp(folder) == nullptr) {
+            return;
+        }
+        Folder = folder;  // mkdtemp makes it 0700, as a runtime folder must be
+        Socket = "wayland-kestrix";
+        Server = ::fork();
+        if (Server == 0) {
+            ::setenv("XDG_RUNTIME_DIR", Folder.c_str(), 1);
+            ::unsetenv("WAYLAND_DISPLAY");
+            ::unsetenv("DISPLAY");
+            const std::string log = (Folder / "weston.log").string();
+            const std::string socket = "--socket=" + Socket;
+            const std::string logOption = "--log=" + log;
+            ::execlp("weston", "weston", "--backend=headless-backend.so", "--no-config",
+                     "--idle-time=0", "--width=1024", "--height=768", socket.c_str(),
+                     logOption.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // The socket is there once the compositor listens; clients are served once it has
+        // set up its shell.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        std::error_code error;
+        while (Server > 0 && !std::filesystem::exists(Folder / Socket, error) &&
+               std::chrono::steady_clock::now() < deadline &&
+               ::waitpid(Server, nullptr, WNOHANG) == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        Ready = Server > 0 && std::filesystem::exists(Folder / Socket, error);
+    }
+
+    ~TVirtualCompositor()
+    {
+        Kill();
+        std::error_code ignored;
+        if (!Folder.empty()) {
+            std::filesystem::remove_all(Folder, ignored);
+        }
+    }
+    TVirtualCompositor(const TVirtualCompositor&) = delete;
+    TVirtualCompositor& operator=(const TVirtualCompositor&) = delete;
+
+    [[nodiscard]] bool Running() const { return Ready && Server > 0; }
+
+    // For a client's environment.
+    void Enter() const
+    {
+        ::setenv("XDG_RUNTIME_DIR", Folder.c_str(), 1);
+        ::setenv("WAYLAND_DISPLAY", Socket.c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "wayland", 1);
+    }
+
+    // Ends the compositor the way a crash does, and waits until it has gone.
+    void Kill()
+    {
+        if (Server > 0) {
+            ::kill(Server, SIGKILL);
+            ::waitpid(Server, nullptr, 0);
+            Server = -1;
+        }
+    }
+
+private:
+    pid_t Server = -1;
+    bool Ready = false;
+    std::filesystem::path Folder;
+    std::string Socket;
+};
