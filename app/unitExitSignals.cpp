@@ -17,6 +17,8 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include "support/unitSignals.h"
+
 namespace kestrix {
 
 namespace {
@@ -80,9 +82,9 @@ TExitSignals::TExitSignals(std::function<void()> onSignal, QObject* parent)
     action.sa_handler = HandleSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, &PreviousTerm);
-    ::sigaction(SIGINT, &action, &PreviousInt);
-    ::sigaction(SIGHUP, &action, &PreviousHangup);
+    CatchUnlessIgnored(SIGTERM, action, PreviousTerm);
+    CatchUnlessIgnored(SIGINT, action, PreviousInt);
+    CatchUnlessIgnored(SIGHUP, action, PreviousHangup);
 }
 
 TExitSignals::~TExitSignals()

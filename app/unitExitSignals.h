@@ -14,7 +14,8 @@ namespace kestrix {
 
 // Turns SIGTERM, SIGHUP and SIGINT into a call on the user-interface thread, so a logout, a
 // closed terminal or Ctrl+C ends the program the way "Exit" does, settings written. One
-// instance per process; the signals' previous handling returns when it goes.
+// instance per process; a signal the program was started with ignored (nohup) stays ignored,
+// and the signals' previous handling returns when it goes.
 class TExitSignals final : public QObject
 {
     Q_OBJECT

@@ -996,12 +996,8 @@ void TfrmMain::btnCheckClick()
         refusal = QStringLiteral("Please specify a password.");
     } else if (!text.Exact()) {
         // Rating the "?" that would stand in for them would rate a password nobody typed.
-        QStringList characters;
-        for (const char32_t character : text.Unconvertible) {
-            characters << QString::fromUcs4(&character, 1);
-        }
         refusal = QStringLiteral("These characters cannot be rated: %1")
-                      .arg(characters.join(QLatin1Char(' ')));
+                      .arg(QString::fromStdString(NameCharacters(text.Unconvertible)));
     }
     if (!refusal.isEmpty()) {
         IssueList->Clear();

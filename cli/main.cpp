@@ -1,18 +1,24 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <iostream>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "cli/unitCheckCommand.h"
+#include "cli/unitDescriptorOutput.h"
 #include "cli/unitExitCodes.h"
 #include "cli/unitGenerateCommand.h"
 #include "support/unitCoreDumps.h"
+#include "support/unitTextConversion.h"
 #include "support/unitVersion.h"
 
 namespace {
@@ -28,7 +34,22 @@ struct TCommand
     std::function<int()> Run;
 };
 
-int Run(int argc, char** argv)
+// What was wrong with a command line that chose no command, in the user's words: CLI11 would
+// only say that a command is required.
+std::string DescribeMissingCommand(const CLI::App& app)
+{
+    const std::vector<std::string> left = app.remaining();
+    if (left.empty()) {
+        return "A command is required: check, generate or help";
+    }
+    const std::string word = ShowableText(left.front());
+    if (word.starts_with('-')) {
+        return "Unknown option: " + word;
+    }
+    return "Unknown command: " + word + " (the commands are check, generate and help)";
+}
+
+int Run(int argc, char** argv, std::ostream& out)
 {
     CLI::App app("Makes passwords and rates their strength.", "kestrix-cli");
     app.set_version_flag("-V,--version", std::string("kestrix-cli ") + std::string(FileVersion()),
@@ -46,19 +67,19 @@ int Run(int argc, char** argv)
         ->check(CLI::IsMember({"check", "generate"}));
     const std::vector<TCommand> commands = {
         {checkParser, &checkOptions.LiteralPasswords,
-         [&checkOptions] { return RunCheck(checkOptions, STDIN_FILENO, std::cout, std::cerr); }},
+         [&checkOptions, &out] { return RunCheck(checkOptions, STDIN_FILENO, out, std::cerr); }},
         {generateParser, nullptr,
-         [generateParser, &generateRequest] {
+         [generateParser, &generateRequest, &out] {
              CollectCharSteps(*generateParser, generateRequest);
-             return RunGenerate(generateRequest, std::cout, std::cerr);
+             return RunGenerate(generateRequest, out, std::cerr);
          }},
         {helpParser, nullptr,
-         [&app, &helpTopic] {
+         [&app, &helpTopic, &out] {
              // The program's own help straight from its formatter: asked through the app, it
              // would describe the command chosen, "help" itself.
-             std::cout << (helpTopic.empty() ? app.get_formatter()->make_help(
-                                                   &app, app.get_name(), CLI::AppFormatMode::Normal)
-                                             : app.get_subcommand(helpTopic)->help(app.get_name()));
+             out << (helpTopic.empty() ? app.get_formatter()->make_help(&app, app.get_name(),
+                                                                        CLI::AppFormatMode::Normal)
+                                       : app.get_subcommand(helpTopic)->help(app.get_name()));
              return kExitOk;
          }},
     };
@@ -77,8 +98,17 @@ int Run(int argc, char** argv)
     try {
         app.parse(parsedCount, argv);
     } catch (const CLI::ParseError& error) {
-        // Help and version go to standard output with status 0; errors to standard error.
-        return app.exit(error) == 0 ? kExitOk : kExitUsage;
+        // Help and version go to standard output with status 0; errors to standard error,
+        // shown without the control characters an argument may carry.
+        if (error.get_exit_code() == 0) {
+            app.exit(error, out);
+            return kExitOk;
+        }
+        const bool commandChosen = std::any_of(
+            commands.begin(), commands.end(), [](const TCommand& c) { return c.Parser->parsed(); });
+        std::cerr << (commandChosen ? ShowableText(error.what()) : DescribeMissingCommand(app))
+                  << "\nRun with --help for more information.\n";
+        return kExitUsage;
     }
     for (const TCommand& command : commands) {
         if (!command.Parser->parsed()) {
@@ -100,20 +130,24 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    // A core file would hold the passwords read or made; a refusal changes nothing else.
-    kestrix::DisableCoreDumps();
+    // A core file, or a debugger attached by another process of the user, would read the
+    // passwords read or made; a refusal changes nothing else.
+    kestrix::DisableCoreDumpsAndAttaching();
     std::ios::sync_with_stdio(false);
+    TDescriptorOutput output(STDOUT_FILENO);
+    std::ostream out(&output);
     int status = kExitUsage;
     try {
-        status = Run(argc, argv);
+        status = Run(argc, argv, out);
     } catch (const std::exception& error) {
         std::cerr << "kestrix-cli: " << error.what() << '\n';
         status = kExitFailed;
     }
-    std::cout.flush();
-    if (!std::cout.good()) {
+    out.flush();
+    if (!out.good()) {
         // Results that never arrived must not pass for a success, nor for a verdict.
-        std::cerr << "kestrix-cli: Cannot write the results\n";
+        std::cerr << "kestrix-cli: Cannot write the results: "
+                  << std::strerror(output.Error() != 0 ? output.Error() : EIO) << '\n';
         return kExitFailed;
     }
     return status;

@@ -19,6 +19,7 @@
 #include "engine/unitPasswordAnalyser.h"
 #include "engine/unitWordIndex.h"
 #include "model/unitIssue.h"
+#include "support/unitSignals.h"
 #include "support/unitTextConversion.h"
 
 namespace kestrix {
@@ -49,10 +50,16 @@ void AppendJsonString(std::string& out, std::string_view text)
 class TChecker final
 {
 public:
-    // place names an entry's position in messages: "Line" or "Password".
-    TChecker(const TCheckOptions& options, std::string_view place, std::ostream& out,
-             std::ostream& err)
-        : Options(options), Place(place), Out(out), Err(err), Words(SharedWordIndex())
+    // place names an entry's position in messages: "Line" or "Password"; showsPassword says
+    // whether JSON objects carry the password itself.
+    TChecker(const TCheckOptions& options, std::string_view place, bool showsPassword,
+             std::ostream& out, std::ostream& err)
+        : Options(options),
+          Place(place),
+          ShowsPassword(showsPassword),
+          Out(out),
+          Err(err),
+          Words(SharedWordIndex())
     {
     }
     TChecker(const TChecker&) = delete;
@@ -106,6 +113,8 @@ public:
 
     // The status for a run that could not read or write all it should have.
     void Fail() { Raise(kExitFailed); }
+    // The status for a run that found no entry at all.
+    void NoEntry() { Raise(kExitBadEntry); }
 
     [[nodiscard]] bool Unwritable() const { return !Out.good(); }
     [[nodiscard]] int ExitStatus() const { return Status; }
@@ -113,6 +122,7 @@ public:
 private:
     const TCheckOptions& Options;
     const std::string_view Place;
+    const bool ShowsPassword;
     std::ostream& Out;
     std::ostream& Err;
     const TWordIndex& Words;
@@ -163,8 +173,10 @@ private:
         // tree than the rating itself costs.
         Line.assign("{\"line\":");
         Line += std::to_string(position);
-        Line += ",\"password\":";
-        AppendJsonString(Line, Cp1252ToUtf8(password));
+        if (ShowsPassword) {
+            Line += ",\"password\":";
+            AppendJsonString(Line, Cp1252ToUtf8(password));
+        }
         Line += ",\"bits\":" + std::to_string(bits) + ",\"quality\":" + std::to_string(quality) +
                 ",\"verdict\":";
         AppendJsonString(Line, GetVerdict(bits));
@@ -259,19 +271,57 @@ private:
     }
 };
 
+constexpr std::string_view kPrompt = "Password: ";
+
 // The terminal's settings before and while echo is off, for the signal handlers.
 termios SavedTerminal{};
 termios HiddenSettings{};
 int HiddenTerminal = -1;
 
+// Whether the terminal is the process's controlling one and another process group (the shell,
+// another job) owns it: its settings are then that owner's, not the ones the user types with.
+bool InBackground(int terminal)
+{
+    const pid_t owner = tcgetpgrp(terminal);
+    return owner != -1 && owner != getpgrp();
+}
+
+// Waits, stopped, until the process is in the foreground of its terminal; false when it never
+// can be (its group is orphaned) or does not stop (SIGTTOU ignored or blocked). A shell's line
+// editor keeps the terminal without line mode and carriage-return translation while a job runs
+// in the background: settings read then would make Enter part of the password. Async-signal-
+// safe.
+bool AwaitForeground(int terminal)
+{
+    // The terminal stops a background process that asks to drain its output, as for every
+    // call that could change it, and the call itself changes nothing.
+    while (tcdrain(terminal) != 0) {
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+    return !InBackground(terminal);
+}
+
+void HideTyping()
+{
+    HiddenSettings = SavedTerminal;
+    HiddenSettings.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    HiddenSettings.c_lflag |= ECHONL;  // the line feed still shows: output starts afresh
+}
+
 extern "C" void RestoreTerminalAndRaise(int signal)
 {
-    tcsetattr(HiddenTerminal, TCSANOW, &SavedTerminal);
+    // A job in the background leaves the terminal's settings to the one in front.
+    if (!InBackground(HiddenTerminal)) {
+        tcsetattr(HiddenTerminal, TCSANOW, &SavedTerminal);
+    }
     raise(signal);  // the handler was reset on entry, so the signal now does what it would
 }
 
 // A stop (Ctrl+Z) gives the shell its echo back, and going on hides the typing again: not
-// every shell restores a job's terminal settings when it brings the job back.
+// every shell restores a job's terminal settings when it brings the job back. The shell has
+// written to the terminal meanwhile and the typing so far is gone, so the prompt shows anew.
 extern "C" void SuspendWithEchoOn(int signal)
 {
     const int savedErrno = errno;
@@ -287,35 +337,50 @@ extern "C" void SuspendWithEchoOn(int signal)
     sigprocmask(SIG_UNBLOCK, &only, nullptr);
     raise(signal);  // stops here until continued
     sigaction(signal, &own, nullptr);
-    tcsetattr(HiddenTerminal, TCSANOW, &HiddenSettings);
+    // "bg" continues it behind the shell: it stops again until "fg".
+    if (AwaitForeground(HiddenTerminal)) {
+        termios current{};
+        // Settings without echo are the hidden ones, handed back by a shell that keeps a
+        // job's settings: the ones to restore at the end are still those read before.
+        if (tcgetattr(HiddenTerminal, &current) == 0 && (current.c_lflag & ECHO) != 0) {
+            SavedTerminal = current;
+            HideTyping();
+        }
+        tcsetattr(HiddenTerminal, TCSAFLUSH, &HiddenSettings);
+        [[maybe_unused]] const ssize_t shown = write(STDERR_FILENO, kPrompt.data(), kPrompt.size());
+    }
     errno = savedErrno;
 }
 
-// Turns the terminal's echo off for its lifetime; an interrupt while it is off turns it back
+// Asks for a password on standard error with the terminal's echo off for its lifetime, once
+// the process is in the terminal's foreground; an interrupt while echo is off turns it back
 // on before the program ends, so the shell is never left typing blind.
-class TEchoOff final
+class THiddenPrompt final
 {
 public:
-    explicit TEchoOff(int terminal)
+    explicit THiddenPrompt(int terminal)
     {
-        if (tcgetattr(terminal, &SavedTerminal) != 0) {
+        if (!AwaitForeground(terminal)) {
             return;
         }
-        HiddenTerminal = terminal;
-        HiddenSettings = SavedTerminal;
-        HiddenSettings.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        HiddenSettings.c_lflag |= ECHONL;  // the line feed still shows: output starts afresh
-        struct sigaction handler = {};
-        sigemptyset(&handler.sa_mask);
-        for (std::size_t index = 0; index < kSignals.size(); ++index) {
-            const bool stop = kSignals[index] == SIGTSTP;
-            handler.sa_handler = stop ? SuspendWithEchoOn : RestoreTerminalAndRaise;
-            handler.sa_flags = stop ? SA_RESTART : SA_RESETHAND;
-            sigaction(kSignals[index], &handler, &Previous[index]);
+        Prompted = true;
+        if (tcgetattr(terminal, &SavedTerminal) == 0) {
+            HiddenTerminal = terminal;
+            HideTyping();
+            struct sigaction handler = {};
+            sigemptyset(&handler.sa_mask);
+            for (std::size_t index = 0; index < kSignals.size(); ++index) {
+                const bool stop = kSignals[index] == SIGTSTP;
+                handler.sa_handler = stop ? SuspendWithEchoOn : RestoreTerminalAndRaise;
+                handler.sa_flags = stop ? SA_RESTART : SA_RESETHAND;
+                Caught[index] = CatchUnlessIgnored(kSignals[index], handler, Previous[index]);
+            }
+            // Echo goes off before the prompt shows, so that nothing typed after it is seen.
+            Active = tcsetattr(terminal, TCSAFLUSH, &HiddenSettings) == 0;
         }
-        Active = tcsetattr(terminal, TCSAFLUSH, &HiddenSettings) == 0;
+        [[maybe_unused]] const ssize_t shown = write(STDERR_FILENO, kPrompt.data(), kPrompt.size());
     }
-    ~TEchoOff()
+    ~THiddenPrompt()
     {
         if (HiddenTerminal < 0) {
             return;
@@ -324,17 +389,24 @@ public:
             tcsetattr(HiddenTerminal, TCSAFLUSH, &SavedTerminal);
         }
         for (std::size_t index = 0; index < kSignals.size(); ++index) {
-            sigaction(kSignals[index], &Previous[index], nullptr);
+            if (Caught[index]) {
+                sigaction(kSignals[index], &Previous[index], nullptr);
+            }
         }
         HiddenTerminal = -1;
     }
-    TEchoOff(const TEchoOff&) = delete;
-    TEchoOff& operator=(const TEchoOff&) = delete;
+    THiddenPrompt(const THiddenPrompt&) = delete;
+    THiddenPrompt& operator=(const THiddenPrompt&) = delete;
+
+    // Whether the prompt showed: false when the process could not reach the foreground.
+    [[nodiscard]] bool Asked() const { return Prompted; }
 
 private:
     static constexpr std::array<int, 5> kSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
     std::array<struct sigaction, kSignals.size()> Previous{};
+    std::array<bool, kSignals.size()> Caught{};
     bool Active = false;
+    bool Prompted = false;
 };
 
 }  // namespace
@@ -373,7 +445,7 @@ int RunCheck(const TCheckOptions& options, int input, std::ostream& out, std::os
         return kExitUsage;
     }
     if (given > 0 && !dash) {
-        TChecker checker(options, "Password", out, err);
+        TChecker checker(options, "Password", true, out, err);
         std::int64_t position = 0;
         for (const auto* list : {&options.Passwords, &options.LiteralPasswords}) {
             for (const std::string& password : *list) {
@@ -387,26 +459,30 @@ int RunCheck(const TCheckOptions& options, int input, std::ostream& out, std::os
         return checker.ExitStatus();
     }
 
-    TChecker checker(options, "Line", out, err);
-    TLineReader reader(input);
     const bool terminal = isatty(input) == 1;
+    const bool prompted = terminal && !dash;
+    // A typed password is shown nowhere, and --json would print it back on the terminal.
+    TChecker checker(options, "Line", !prompted, out, err);
+    TLineReader reader(input);
     std::string line;
     TLineReader::TResult result = TLineReader::TResult::End;
-    if (terminal && !dash) {
+    std::int64_t position = 0;
+    if (prompted) {
         // One password, never shown: not on the screen, not in the shell's history.
         {
-            // Echo goes off before the prompt shows, so that nothing typed after it is seen.
-            const TEchoOff echoOff(input);
-            err << "Password: " << std::flush;
+            const THiddenPrompt prompt(input);
+            if (!prompt.Asked()) {
+                err << "kestrix-cli: Cannot ask for the password from the background\n";
+                return kExitFailed;
+            }
             result = reader.Next(line);
         }
         if (result == TLineReader::TResult::Line) {
-            checker.Check(line, 1);
+            checker.Check(line, ++position);
         }
     } else {
-        for (std::int64_t position = 1; (result = reader.Next(line)) == TLineReader::TResult::Line;
-             ++position) {
-            checker.Check(line, position);
+        while ((result = reader.Next(line)) == TLineReader::TResult::Line) {
+            checker.Check(line, ++position);
             if (checker.Unwritable()) {
                 break;
             }
@@ -414,6 +490,11 @@ int RunCheck(const TCheckOptions& options, int input, std::ostream& out, std::os
                 out.flush();  // a person typing lines sees each rating at once
             }
         }
+    }
+    if (result == TLineReader::TResult::End && position == 0) {
+        // Nothing rated must not pass a gate such as --min-bits.
+        err << "kestrix-cli: No password given: standard input held none.\n";
+        checker.NoEntry();
     }
     if (checker.Unwritable()) {
         checker.Fail();

@@ -31,9 +31,10 @@ struct TCheckOptions
 CLI::App* AddCheckCommand(CLI::App& app, TCheckOptions& options);
 
 // Rates each password of options, or each line read from input when there are none or "-";
-// at a terminal with none, asks for one password with echo off. Returns the exit status: 2
-// for a usage error or a failed read or write, else 1 when an entry was refused or rated
-// below options.MinBits (the others are still rated), else 0.
+// at a terminal with none, asks for one password on standard error with echo off, once the
+// process is in the terminal's foreground, and leaves it out of the JSON. Returns the exit
+// status: 2 for a usage error or a failed read or write, else 1 when an entry was refused or
+// rated below options.MinBits (the others are still rated) or input held none, else 0.
 int RunCheck(const TCheckOptions& options, int input, std::ostream& out, std::ostream& err);
 
 }  // namespace kestrix

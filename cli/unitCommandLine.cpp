@@ -1,6 +1,6 @@
 #include "cli/unitCommandLine.h"
 
-#include <cstdio>
+#include <algorithm>
 
 namespace kestrix {
 
@@ -15,24 +15,6 @@ CLI::Validator DecimalNumber()
             return {};
         },
         "", "DECIMAL");
-}
-
-std::string NameCharacters(std::u32string_view characters)
-{
-    std::string names;
-    for (const char32_t character : characters) {
-        char code[16];
-        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character));
-        if (!names.empty()) {
-            names += ", ";
-        }
-        names += '"';
-        names += CodePointToUtf8(character);
-        names += "\" (";
-        names += code;
-        names += ')';
-    }
-    return names;
 }
 
 std::string DescribeConversionFault(const TSingleByteConversion& conversion,

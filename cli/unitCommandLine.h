@@ -17,7 +17,4 @@ namespace kestrix {
 [[nodiscard]] std::string DescribeConversionFault(const TSingleByteConversion& conversion,
                                                   std::string_view subject);
 
-// Each character, quoted in UTF-8 and with its code point: "α" (U+03B1), ...
-[[nodiscard]] std::string NameCharacters(std::u32string_view characters);
-
 }  // namespace kestrix

@@ -14,6 +14,7 @@
 #include "engine/unitCharSets.h"
 #include "engine/unitEntropy.h"
 #include "engine/unitGenerateThread.h"
+#include "engine/unitPasswordComposer.h"
 #include "support/unitCounter.h"
 #include "support/unitPointerSource.h"
 #include "support/unitTextConversion.h"
@@ -92,6 +93,21 @@ std::vector<std::string_view> ClassesIn(std::string_view allowed)
     return present;
 }
 
+// A class of allowed that readable mode cannot alternate into a password, or none. Such a
+// class enters only a password that gave up alternating, so --require-each would print
+// unreadable passwords now and then, and give up after many draws.
+const TCharClass* ClassReadableCannotHold(std::string_view allowed)
+{
+    const std::string readable = ReadableChars(allowed);
+    for (const TCharClass& charClass : kCharClasses) {
+        if (allowed.find_first_of(charClass.Chars) != std::string_view::npos &&
+            readable.find_first_of(charClass.Chars) == std::string::npos) {
+            return &charClass;
+        }
+    }
+    return nullptr;
+}
+
 bool HoldsEach(std::string_view password, const std::vector<std::string_view>& classes)
 {
     return std::all_of(classes.begin(), classes.end(), [password](std::string_view chars) {
@@ -132,7 +148,9 @@ std::optional<std::string> AllowedChars(const TGenerateRequest& request, std::os
         err << "Give either --chars or --preset, not both.\n";
         return std::nullopt;
     }
-    std::string allowed(kDefaultAllowedChars);
+    // The window's default set without the space: a password that starts or ends with one
+    // would rate otherwise when checked, which trims it.
+    std::string allowed = ExcludeChars(kDefaultAllowedChars, " ");
     if (request.Chars) {
         std::optional<std::string> chars = SingleByteValue(*request.Chars, "--chars", err);
         if (!chars) {
@@ -201,6 +219,16 @@ int RunGenerate(const TGenerateRequest& request, std::ostream& out, std::ostream
         if (static_cast<std::size_t>(request.Length) < required.size()) {
             err << "The length must be at least " << required.size()
                 << " to hold a character of each class of the allowed characters.\n";
+            return kExitUsage;
+        }
+        if (const TCharClass* charClass = ClassReadableCannotHold(NormalizeChars(*allowed));
+            request.Readable && charClass != nullptr) {
+            err << "Readable mode cannot put a character of each class in every password: none "
+                   "of the allowed "
+                << Simplified(charClass->Caption)
+                << " alternates in a readable one (readable passwords take letters, 0, 1, 8, "
+                   "@, ! and $, and start with one that is not 0, @ or a vowel); leave out "
+                   "--readable or --require-each, or allow more characters.\n";
             return kExitUsage;
         }
     }
@@ -287,7 +315,9 @@ CLI::App* AddGenerateCommand(CLI::App& app, TGenerateRequest& request)
         ->transform(DecimalNumber())
         ->check(CLI::Range(kMinNumber, kMaxNumber))
         ->capture_default_str();
-    command->add_option("-c,--chars", request.Chars, "The allowed characters (UTF-8)");
+    command->add_option("-c,--chars", request.Chars,
+                        "The allowed characters (UTF-8); without it, the 94 printable ASCII "
+                        "characters other than the space");
     command
         ->add_option("-p,--preset", request.Preset,
                      "Allowed characters of a preset (case and spaces ignored)")
@@ -310,7 +340,9 @@ CLI::App* AddGenerateCommand(CLI::App& app, TGenerateRequest& request)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->type_name("TEXT");
     command->add_flag("-r,--readable", request.Readable,
-                      "Alternate consonant-like and vowel-like characters");
+                      "Alternate consonant-like and vowel-like characters (letters, 0, 1, 8, @, "
+                      "! and $) as far as the set allows: a password that does not fit after "
+                      "101 picks is finished with characters as they come");
     command->add_flag("--require-each", request.RequireEach,
                       "Put a character of every class the allowed characters hold (lowercase, "
                       "uppercase, numbers, special) in every password");

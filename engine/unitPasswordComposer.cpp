@@ -122,6 +122,18 @@ std::string MakeReadable(std::string_view text)
     return result;
 }
 
+std::string ReadableChars(std::string_view allowed)
+{
+    const bool startable = allowed.find_first_of(kConsonantLike) != std::string_view::npos;
+    std::string usable;
+    for (const char ch : allowed) {
+        if (Contains(kConsonantLike, ch) || (startable && Contains(kVowelLike, ch))) {
+            usable += ch;
+        }
+    }
+    return usable;
+}
+
 std::string ComposePassword(std::int32_t length, std::string_view allowed, bool readable,
                             const std::function<bool()>& isAborted, TRandomSource& extraRandom)
 {

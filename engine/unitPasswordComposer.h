@@ -48,4 +48,9 @@ constexpr std::size_t kSystemBytesPerPass = 32;
 // one; characters of neither group, and those beyond their group's turns, are dropped.
 [[nodiscard]] std::string MakeReadable(std::string_view text);
 
+// The characters of allowed that a readable password alternates: its consonant-like ones, and
+// its vowel-like ones when a consonant-like one can come first. The others enter a readable
+// password only after 101 passes, without alternating.
+[[nodiscard]] std::string ReadableChars(std::string_view allowed);
+
 }  // namespace kestrix

@@ -2,16 +2,12 @@
 
 namespace kestrix {
 
-// Keeps the passwords a process holds out of core files. Called first thing by main, before
-// any secret exists; never throws.
-
-// Sets the core file size limit to 0 (soft and hard, so nothing the process runs later can
-// raise it again). Returns false when the system refused.
-bool DisableCoreDumps() noexcept;
-
-// As DisableCoreDumps, and also marks the process not dumpable: no core even where the
-// system pipes cores to a collector that ignores the limit, and no attaching by other
-// processes of the same user. For the window, which holds a whole list of passwords.
+// Keeps the passwords a process holds out of reach of others: sets the core file size limit
+// to 0 (soft and hard, so nothing the process runs later can raise it again) and marks the
+// process not dumpable, so no core is written even where the system pipes cores to a
+// collector that ignores the limit, and no other process of the same user can attach to it.
+// Called first thing by main of both programs, before any secret exists. Returns false when
+// the system refused either; never throws.
 bool DisableCoreDumpsAndAttaching() noexcept;
 
 }  // namespace kestrix

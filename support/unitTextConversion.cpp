@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <iterator>
 
 namespace kestrix {
 namespace {
@@ -96,6 +98,37 @@ std::size_t DecodeUtf8(std::string_view text, char32_t& codePoint)
     return length;
 }
 
+// Characters that do not show as themselves: controls, which a terminal obeys (9B hex opens a
+// command as ESC [ does), format characters, which reorder or join the text around them
+// (202E turns it around), and characters that show as nothing or as a blank.
+bool ActsInsteadOfShowing(char32_t c)
+{
+    struct TRange
+    {
+        char32_t First;
+        char32_t Last;
+    };
+    static constexpr TRange kRanges[] = {
+        {0x0000, 0x001F},   {0x007F, 0x009F},   {0x00A0, 0x00A0},   {0x00AD, 0x00AD},
+        {0x034F, 0x034F},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},
+        {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x115F, 0x1160},
+        {0x1680, 0x1680},   {0x17B4, 0x17B5},   {0x180B, 0x180F},   {0x2000, 0x200F},
+        {0x2028, 0x202F},   {0x205F, 0x206F},   {0x3000, 0x3000},   {0x3164, 0x3164},
+        {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},   {0xFFF0, 0xFFFB},
+        {0x110BD, 0x110BD}, {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3},
+        {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+    };
+    return std::any_of(std::begin(kRanges), std::end(kRanges),
+                       [c](const TRange& range) { return c >= range.First && c <= range.Last; });
+}
+
+std::string CodePointName(char32_t codePoint)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(codePoint));
+    return name;
+}
+
 }  // namespace
 
 TSingleByteConversion ConvertUtf8ToCp1252(std::string_view text)
@@ -148,6 +181,50 @@ std::string Cp1252ToUtf8(std::string_view text)
         AppendUtf8(result, ToCodePoint(static_cast<unsigned char>(c)));
     }
     return result;
+}
+
+std::string NameCharacters(std::u32string_view characters)
+{
+    std::string names;
+    for (const char32_t character : characters) {
+        if (!names.empty()) {
+            names += ", ";
+        }
+        if (ActsInsteadOfShowing(character)) {
+            names += CodePointName(character);
+            continue;
+        }
+        names += '"';
+        AppendUtf8(names, character);
+        names += "\" (";
+        names += CodePointName(character);
+        names += ')';
+    }
+    return names;
+}
+
+std::string ShowableText(std::string_view text)
+{
+    std::string shown;
+    shown.reserve(text.size());
+    while (!text.empty()) {
+        char32_t codePoint = 0;
+        const std::size_t length = DecodeUtf8(text, codePoint);
+        if (length == 0) {
+            char name[8];
+            std::snprintf(name, sizeof name, "<0x%02X>", static_cast<unsigned char>(text[0]));
+            shown += name;
+            text.remove_prefix(1);
+            continue;
+        }
+        if (ActsInsteadOfShowing(codePoint)) {
+            shown += '<' + CodePointName(codePoint) + '>';
+        } else {
+            shown.append(text.substr(0, length));
+        }
+        text.remove_prefix(length);
+    }
+    return shown;
 }
 
 std::string_view TrimControls(std::string_view text)

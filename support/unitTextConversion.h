@@ -32,6 +32,16 @@ struct TSingleByteConversion
 
 [[nodiscard]] std::string Cp1252ToUtf8(std::string_view text);
 
+// Each character for a message, separated by ", ": quoted in UTF-8 with its code point, "α"
+// (U+03B1), or by its code point alone, U+202E, when it would act on the terminal or on the
+// text around it instead of showing (controls, format and direction marks, invisible and
+// blank characters other than the space).
+[[nodiscard]] std::string NameCharacters(std::u32string_view characters);
+
+// UTF-8 text as a message may show it: each character that NameCharacters names by its code
+// point alone as <U+009B>, and each byte that is not well-formed UTF-8 as <0xFF>.
+[[nodiscard]] std::string ShowableText(std::string_view text);
+
 // Strips leading and trailing characters up to 32 (spaces and control characters), as every
 // entry is read before it is tested for emptiness.
 [[nodiscard]] std::string_view TrimControls(std::string_view text);

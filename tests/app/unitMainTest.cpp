@@ -1162,11 +1162,12 @@ private slots:
         QTRY_VERIFY(window->vtIssues->RowCount() >= 2);
 
         window->editPassword->setText(
-            QStringLiteral(" \u043f\u0430\u0440\u043e\u043b\u044c\u043f123 "));
+            QStringLiteral(" \u043f\u0430\u0440\u043e\u043b\u044c\u043f123\u202e "));
         window->btnCheckPassword->click();
         QCOMPARE(Messages, QStringList{QStringLiteral(
-                               "These characters cannot be rated: \u043f \u0430 \u0440 "
-                               "\u043e \u043b \u044c [OK]")});
+                               "These characters cannot be rated: \"\u043f\" (U+043F), "
+                               "\"\u0430\" (U+0430), \"\u0440\" (U+0440), \"\u043e\" "
+                               "(U+043E), \"\u043b\" (U+043B), \"\u044c\" (U+044C), U+202E [OK]")});
         QCOMPARE(window->vtIssues->RowCount(), 0);
         QCOMPARE(window->Issues().Count(), 0);
         QCOMPARE(window->pbPasswordStrength->value(), 0);

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -185,10 +186,22 @@ TEST(CheckCommand, RefusedEntriesKeepTheirPlaceAndTheRestRated)
     const TRun merged = RunCli({"check", "--", "qwerty", "", "xQ7!xQ7!"}, "", {.Merged = true});
     EXPECT_EQ(merged.Out, std::string(kQwertyRating) +
                               "\nPassword 2: Please specify a password.\n\n" + kRepeatRating);
+}
 
-    const TRun nothing = RunCli({"check"}, "");
-    EXPECT_EQ(nothing.Status, 0);
-    EXPECT_EQ(nothing.Out, "");
+// A gate must not pass a candidate that never came: no entry at all is a refusal too.
+TEST(CheckCommand, NoEntryAtAllIsRefused)
+{
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"check"},
+                                                      {"check", "-"},
+                                                      {"check", "--min-bits", "60", "-"},
+                                                      {"check", "--json", "--"}}) {
+        const TRun run = RunCli(arguments, "");
+        EXPECT_EQ(run.Status, 1) << arguments.back();
+        EXPECT_EQ(run.Out, "");
+        EXPECT_EQ(run.Err, "kestrix-cli: No password given: standard input held none.\n");
+    }
+    const TRun empty = RunCli({"check", "--min-bits", "60"}, "", {.InputPath = "/dev/null"});
+    EXPECT_EQ(empty.Status, 1);
 }
 
 TEST(CheckCommand, RawTakesTheBytesAsTheyAre)
@@ -314,7 +327,7 @@ TEST(CheckCommand, ReadAndWriteFailuresExitWithTwo)
          {std::vector<std::string>{"check", "qwerty"}, {"check", "--json"}}) {
         const TRun full = RunCli(arguments, "qwerty\n", {.OutTarget = "/dev/full"});
         EXPECT_EQ(full.Status, 2);
-        EXPECT_EQ(full.Err, "kestrix-cli: Cannot write the results\n");
+        EXPECT_EQ(full.Err, "kestrix-cli: Cannot write the results: No space left on device\n");
     }
 }
 
@@ -333,6 +346,26 @@ TEST(CheckCommand, UsageErrorsHelpAndVersion)
         EXPECT_EQ(run.Status, 2) << (arguments.empty() ? "" : arguments.back());
         EXPECT_EQ(run.Out, "");
         EXPECT_NE(run.Err, "");
+    }
+    // A command line without a command says what was wrong with it, and never passes the
+    // control characters of an argument on to the terminal.
+    const struct
+    {
+        std::vector<std::string> arguments;
+        const char* err;
+    } missing[] = {
+        {{}, "A command is required: check, generate or help\n"},
+        {{"gen"}, "Unknown command: gen (the commands are check, generate and help)\n"},
+        {{"--bogus"}, "Unknown option: --bogus\n"},
+        {{"-v"}, "Unknown option: -v\n"},
+        {{"g\xC2\x9B\xE2\x80\xAE"},
+         "Unknown command: g<U+009B><U+202E> (the commands are check, generate and help)\n"},
+        {{"check", "--x\x1B[2J"}, "The following argument was not expected: --x<U+001B>[2J\n"},
+    };
+    for (const auto& c : missing) {
+        const TRun run = RunCli(c.arguments);
+        EXPECT_EQ(run.Status, 2) << c.err;
+        EXPECT_EQ(run.Err, std::string(c.err) + "Run with --help for more information.\n");
     }
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"--help"}, {"-h"}, {"help"}}) {
@@ -361,11 +394,14 @@ TEST(CheckCommand, UsageErrorsHelpAndVersion)
 class TTerminalRun final
 {
 public:
-    // words: the program's path, then its arguments.
-    explicit TTerminalRun(std::vector<std::string> words)
+    // words: the program's path, then its arguments; ignored: signals it starts with ignored.
+    explicit TTerminalRun(std::vector<std::string> words, const std::vector<int>& ignored = {})
     {
         Child = forkpty(&Terminal, nullptr, nullptr, nullptr);
         if (Child == 0) {
+            for (const int signalNumber : ignored) {
+                signal(signalNumber, SIG_IGN);
+            }
             // A plain prompt for a shell run here, without colours or escapes.
             setenv("PS1", "ready> ", 1);
             setenv("TERM", "dumb", 1);
@@ -392,6 +428,7 @@ public:
     TTerminalRun& operator=(const TTerminalRun&) = delete;
 
     [[nodiscard]] bool Started() const { return Child > 0; }
+    [[nodiscard]] pid_t Process() const { return Child; }
 
     // Reads what the terminal shows until it ends with text; false when the program ended
     // or ten seconds passed first.
@@ -512,7 +549,8 @@ TEST(CheckCommand, BroughtBackAfterASuspendThePasswordStillNeverShows)
     shell.Type("\x1a");  // Ctrl+Z
     ASSERT_TRUE(shell.ReadUntil("ready> ")) << shell.Shown;
     shell.Type("fg\n");
-    ASSERT_TRUE(shell.ReadUntil(std::string(KESTRIX_CLI) + " check\r\n")) << shell.Shown;
+    // The shell has written over the line: the prompt shows again.
+    ASSERT_TRUE(shell.ReadUntil(std::string(KESTRIX_CLI) + " check\r\nPassword: ")) << shell.Shown;
     EXPECT_TRUE(shell.AwaitEcho(false));
     shell.Shown.clear();
     shell.Type("secretpw\n");
@@ -522,54 +560,138 @@ TEST(CheckCommand, BroughtBackAfterASuspendThePasswordStillNeverShows)
     shell.Type("exit\n");
 }
 
-// While it waits for input, the running program's limits are read from outside.
-TEST(CheckCommand, RunsWithoutCoreDumps)
+// Started behind the shell, it waits for "fg" before it reads the terminal's settings: the
+// ones in force before are the line editor's, under which Enter would not end the line.
+TEST(CheckCommand, StartedInTheBackgroundItAsksOnceBroughtToTheFront)
+{
+    TTerminalRun shell({"/bin/bash", "--norc", "--noprofile", "-i"});
+    ASSERT_TRUE(shell.Started());
+    ASSERT_TRUE(shell.ReadUntil("ready> ")) << shell.Shown;
+    shell.Type(std::string(KESTRIX_CLI) + " check --json &\n");
+    ASSERT_TRUE(shell.ReadUntil("ready> ")) << shell.Shown;
+    shell.Type("fg\n");
+    ASSERT_TRUE(shell.ReadUntil(" check --json\r\nPassword: ")) << shell.Shown;
+    EXPECT_TRUE(shell.AwaitEcho(false));
+    shell.Shown.clear();
+    shell.Type("k9#Vq2!mZp\r");  // the Enter key
+    ASSERT_TRUE(shell.ReadUntil("ready> ")) << shell.Shown;
+    EXPECT_NE(shell.Shown.find("{\"line\":1,\"bits\":"), std::string::npos) << shell.Shown;
+    EXPECT_EQ(shell.Shown.find("k9#Vq2"), std::string::npos) << shell.Shown;
+    shell.Type("exit\n");
+}
+
+// Typed unseen, the password is not printed back either; only the findings name pieces of it.
+TEST(CheckCommand, AskedAtATerminalJsonLeavesThePasswordOut)
+{
+    TTerminalRun run({KESTRIX_CLI, "check", "--json"});
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.ReadUntil("Password: ")) << run.Shown;
+    run.Type("qwerty\n");
+    const int status = run.Wait();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::size_t start = run.Shown.find('{');
+    ASSERT_NE(start, std::string::npos) << run.Shown;
+    const nlohmann::json rating = nlohmann::json::parse(run.Shown.substr(start));
+    EXPECT_FALSE(rating.contains("password")) << run.Shown;
+    EXPECT_EQ(rating["line"], 1);
+    EXPECT_EQ(rating["bits"], 11);
+}
+
+TEST(CheckCommand, EndOfInputAtThePromptIsRefused)
+{
+    TTerminalRun run({KESTRIX_CLI, "check", "--min-bits", "10"});
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.ReadUntil("Password: ")) << run.Shown;
+    run.Type("\x04");  // Ctrl+D
+    const int status = run.Wait();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(run.Shown.find("kestrix-cli: No password given: standard input held none."),
+              std::string::npos)
+        << run.Shown;
+    EXPECT_TRUE(run.Echoing());
+}
+
+// Signals ignored by whoever started the program (nohup, a script) stay ignored at the prompt.
+TEST(CheckCommand, SignalsIgnoredAtTheStartStayIgnoredAtThePrompt)
+{
+    const std::vector<int> signals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
+    TTerminalRun run({KESTRIX_CLI, "check"}, signals);
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.ReadUntil("Password: ")) << run.Shown;
+    std::istringstream status(ReadFile("/proc/" + std::to_string(run.Process()) + "/status"));
+    unsigned long long ignored = 0;
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigIgn:", 0) == 0) {
+            ignored = std::stoull(line.substr(7), nullptr, 16);
+        }
+    }
+    for (const int signalNumber : signals) {
+        EXPECT_NE(ignored & (1ULL << (signalNumber - 1)), 0U) << signalNumber;
+    }
+    run.Type("\x03");  // Ctrl+C, which does nothing now
+    run.Type("qwerty\n");
+    const int ended = run.Wait();
+    ASSERT_TRUE(WIFEXITED(ended));
+    EXPECT_EQ(WEXITSTATUS(ended), 0);
+    EXPECT_NE(run.Shown.find("Password strength: 11 bits."), std::string::npos) << run.Shown;
+}
+
+// While it waits for input, the running program is looked at from outside: its limits, and
+// the owner of the files in its /proc folder, which is root for a process that cannot be attached
+// to or dumped. So that the owner tells, it runs as a user other than root.
+TEST(CheckCommand, RunsWithoutCoreDumpsOrAttaching)
 {
     constexpr const char* kNoCores =
         "Max core file size        0                    0                    bytes     ";
+    constexpr uid_t kNobody = 65534;
     // The program starts with cores allowed, whatever the limits of the test run are.
     rlimit inherited{};
     ASSERT_EQ(getrlimit(RLIMIT_CORE, &inherited), 0);
-    const rlimit allowed{inherited.rlim_max, inherited.rlim_max};
-    if (allowed.rlim_cur == 0) {
+    if (inherited.rlim_max == 0) {
         GTEST_SKIP() << "cores are off for every process here";
     }
-    ASSERT_EQ(setrlimit(RLIMIT_CORE, &allowed), 0);
     int input[2] = {-1, -1};
     ASSERT_EQ(pipe(input), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
-    posix_spawn_file_actions_addclose(&actions, input[1]);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    std::string program = KESTRIX_CLI;
-    std::string command = "check";
-    char* argv[] = {program.data(), command.data(), nullptr};
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit allowed{inherited.rlim_max, inherited.rlim_max};
+        setrlimit(RLIMIT_CORE, &allowed);
+        dup2(input[0], 0);
+        close(input[1]);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        if (getuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+            _exit(126);
+        }
+        execl(KESTRIX_CLI, KESTRIX_CLI, "check", static_cast<char*>(nullptr));
+        _exit(127);
+    }
     close(input[0]);
-    setrlimit(RLIMIT_CORE, &inherited);
-    ASSERT_EQ(spawned, 0);
 
-    const std::string limitsPath = "/proc/" + std::to_string(child) + "/limits";
+    const std::string folder = "/proc/" + std::to_string(child);
     std::string coreLine;
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        std::istringstream limits(ReadFile(limitsPath));
+    bool undumpable = false;
+    for (int attempt = 0; attempt < 1000 && !(coreLine == kNoCores && undumpable); ++attempt) {
+        std::istringstream limits(ReadFile(folder + "/limits"));
         for (std::string line; std::getline(limits, line);) {
             if (line.rfind("Max core file size", 0) == 0) {
                 coreLine = line;
             }
         }
-        if (coreLine == kNoCores) {
-            break;
-        }
+        struct stat info = {};
+        undumpable = stat((folder + "/status").c_str(), &info) == 0 && info.st_uid == 0;
         usleep(10000);  // until main has run its first step; the bound is ten seconds
     }
     close(input[1]);
     int status = 0;
     waitpid(child, &status, 0);
     EXPECT_EQ(coreLine, kNoCores);
+    EXPECT_TRUE(undumpable);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;  // no entry
 }
 
 }  // namespace

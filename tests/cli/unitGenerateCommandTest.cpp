@@ -70,8 +70,25 @@ TEST(RunGenerate, DefaultsGiveTenPasswordsOfEight)
     for (const std::string& line : run.Lines) {
         EXPECT_EQ(line.size(), 8U) << line;
         for (const char ch : line) {
-            EXPECT_TRUE(ch >= ' ' && ch <= '~') << line;
+            EXPECT_TRUE(ch > ' ' && ch <= '~') << line;
         }
+    }
+}
+
+// The space is left out of the default set: a password that started or ended with one would
+// rate otherwise when checked, which trims it. Long passwords hold nearly every character of
+// the set, so one from a set with the space would hold it.
+TEST(RunGenerate, DefaultSetLeavesOutTheSpace)
+{
+    TGenerateRequest request;
+    request.Length = 100;
+    request.Number = 5;
+    const TRun run = Generate(request);
+    ASSERT_EQ(run.Status, 0) << run.Errors;
+    ASSERT_EQ(run.Lines.size(), 5U);
+    for (const std::string& line : run.Lines) {
+        EXPECT_EQ(line.find(' '), std::string::npos) << line;
+        EXPECT_GE(std::set<char>(line.begin(), line.end()).size(), 93U) << line;
     }
 }
 
@@ -113,7 +130,7 @@ TEST(RunGenerate, UsageErrorsExitWithTwoAndPrintNothing)
          "(U+03B1), \"\xCE\xB2\" (U+03B2), \"\xCE\xB3\" (U+03B3).\n"},
         {{"-c", "ab\xF0\x9F\x94\x91\xE2\x80\x8B"},
          "The text of --chars holds characters without a Windows-1252 form: \"\xF0\x9F\x94\x91\" "
-         "(U+1F511), \"\xE2\x80\x8B\" (U+200B).\n"},
+         "(U+1F511), U+200B.\n"},
         {{"-c", "ab\xFF"}, "The text of --chars is not valid UTF-8.\n"},
         {{"--exclude-chars", "a\xD0\xB6"},
          "The text of --exclude-chars holds characters without a Windows-1252 form: "
@@ -124,6 +141,17 @@ TEST(RunGenerate, UsageErrorsExitWithTwoAndPrintNothing)
         {{"--require-each", "-l", "3", "-p", "alphanumeric", "--include", "special"},
          "The length must be at least 4 to hold a character of each class of the allowed "
          "characters.\n"},
+        // Readable mode alternates none of the digits left: refused before a password is made.
+        {{"-r", "--require-each", "--exclude", "look-alike"},
+         "Readable mode cannot put a character of each class in every password: none of the "
+         "allowed numbers alternates in a readable one (readable passwords take letters, 0, 1, "
+         "8, @, ! and $, and start with one that is not 0, @ or a vowel); leave out --readable "
+         "or --require-each, or allow more characters.\n"},
+        {{"-r", "--require-each", "-c", "aeiou0"},
+         "Readable mode cannot put a character of each class in every password: none of the "
+         "allowed lowercase alternates in a readable one (readable passwords take letters, 0, "
+         "1, 8, @, ! and $, and start with one that is not 0, @ or a vowel); leave out "
+         "--readable or --require-each, or allow more characters.\n"},
     };
     for (const auto& c : cases) {
         const TRun run = Generate(Parse(c.arguments));
@@ -284,17 +312,31 @@ TEST(RunGenerate, RequireEachKeepsPlacesEquallyLikely)
 
 TEST(RunGenerate, RequireEachGivesUpWhenNoPasswordQualifies)
 {
-    // A readable password alternates letter-like characters; "#" is neither kind, so the
-    // special class never makes it into a short one.
-    TGenerateRequest request = Parse({"-c", "ab#", "-r", "-l", "3", "-n", "1"});
+    // One digit among 26 letters: most passwords of three lack it, and a thousand in a row
+    // never all hold it.
+    TGenerateRequest request =
+        Parse({"-c", "abcdefghijklmnopqrstuvwxyz1", "-l", "3", "-n", "1000"});
     request.RequireEach = true;
-    request.MaxFailedDraws = 50;
+    request.MaxFailedDraws = 1;
     const TRun run = Generate(request);
     EXPECT_EQ(run.Status, 2);
-    EXPECT_TRUE(run.Lines.empty());
+    EXPECT_LT(run.Lines.size(), 1000U);
     EXPECT_EQ(run.Errors,
-              "None of 50 passwords in a row held a character of each class; allow more "
+              "None of 1 passwords in a row held a character of each class; allow more "
               "characters of the rare classes, or a greater length.\n");
+}
+
+// Readable mode takes the digits 0, 1 and 8 only, and @, ! and $ of the special characters.
+TEST(RunGenerate, ReadableRequireEachUsesTheCharactersReadableModeAlternates)
+{
+    TGenerateRequest request = Parse({"-c", "ab!#", "-r", "-l", "4", "-n", "50"});
+    request.RequireEach = true;
+    const TRun run = Generate(request);
+    ASSERT_EQ(run.Status, 0) << run.Errors;
+    for (const std::string& line : run.Lines) {
+        EXPECT_EQ(MakeReadable(line), line) << line;
+        EXPECT_NE(line.find('!'), std::string::npos) << line;
+    }
 }
 
 TEST(RunGenerate, CharactersBeyondAsciiRoundTripAsUtf8)
@@ -395,10 +437,27 @@ TEST(KestrixCliGenerate, RefusalsAndFailuresExitWithTwoAndPrintNothing)
     for (const char* arguments :
          {"generate --length 101", "generate -l 010x", "generate -c '\xCE\xB1\xCE\xB2' -n 3",
           "generate --require-each -l 3", "generate --exclude vowels",
-          "generate -n 3 >/dev/full"}) {
+          "generate -r --require-each --exclude look-alike", "generate -n 3 >/dev/full"}) {
         const TRun run = RunCli(std::string(arguments) + " 2>/dev/null");
         EXPECT_EQ(run.Status, 2) << arguments;
         EXPECT_TRUE(run.Lines.empty()) << arguments;
+    }
+}
+
+// The manual's example for passwords without special characters prints none, the space
+// included.
+TEST(KestrixCliGenerate, WithoutSpecialCharactersMeansLettersAndDigitsOnly)
+{
+    const TRun run = RunCli("generate -l 16 -n 5 --exclude special --exclude look-alike");
+    ASSERT_EQ(run.Status, 0);
+    ASSERT_EQ(run.Lines.size(), 5U);
+    for (const std::string& line : run.Lines) {
+        EXPECT_EQ(line.size(), 16U) << line;
+        EXPECT_TRUE(
+            OnlyFrom(line, ExcludeChars("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                        "0123456789",
+                                        kLookAlikeChars)))
+            << line;
     }
 }
 

@@ -10,36 +10,24 @@
 namespace kestrix {
 namespace {
 
-// Each runs in a child process of its own, so the test program keeps its limits; the exit
-// code says what the child found: 0 as expected, 1 the call failed, 2 a core size left, 3
-// dumpable when it should not be, 4 not dumpable when it should be.
-int CoreDumpFindings(bool attaching)
+// Runs in a child process of its own, so the test program keeps its limits; the exit code
+// says what the child found: 0 as expected, 1 the call failed, 2 a core size left, 3 still
+// dumpable.
+int CoreDumpFindings()
 {
-    if (!(attaching ? DisableCoreDumpsAndAttaching() : DisableCoreDumps())) {
+    if (!DisableCoreDumpsAndAttaching()) {
         return 1;
     }
     rlimit limit{};
     if (getrlimit(RLIMIT_CORE, &limit) != 0 || limit.rlim_cur != 0 || limit.rlim_max != 0) {
         return 2;
     }
-    const int dumpable = prctl(PR_GET_DUMPABLE, 0, 0, 0, 0);
-    if (attaching && dumpable != 0) {
-        return 3;
-    }
-    if (!attaching && dumpable != 1) {
-        return 4;
-    }
-    return 0;
+    return prctl(PR_GET_DUMPABLE, 0, 0, 0, 0) == 0 ? 0 : 3;
 }
 
-TEST(DisableCoreDumps, LimitsTheCoreSizeToNothing)
+TEST(DisableCoreDumpsAndAttaching, LimitsTheCoreSizeToNothingAndMarksTheProcessNotDumpable)
 {
-    EXPECT_EXIT(std::exit(CoreDumpFindings(false)), testing::ExitedWithCode(0), "");
-}
-
-TEST(DisableCoreDumpsAndAttaching, AlsoMarksTheProcessNotDumpable)
-{
-    EXPECT_EXIT(std::exit(CoreDumpFindings(true)), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::exit(CoreDumpFindings()), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -89,6 +89,33 @@ TEST(ConvertUtf8ToCp1252, NamesWhatItCouldNotConvert)
     }
 }
 
+// What a terminal would obey, or what would turn or hide the text around it, is named by its
+// code point alone; the rest is quoted as typed.
+TEST(NameCharacters, NamesHiddenCharactersByCodePointOnly)
+{
+    const struct
+    {
+        std::u32string characters;
+        const char* expected;
+    } cases[] = {
+        {U"", ""},
+        {U"\u03B1\U0001F511", "\"\xCE\xB1\" (U+03B1), \"\xF0\x9F\x94\x91\" (U+1F511)"},
+        {U"\u009B\u0085", "U+009B, U+0085"},
+        {U"\u200B\u200F\u202A\u202E\u2066\u2069\uFEFF\u2060\u2028\u3000",
+         "U+200B, U+200F, U+202A, U+202E, U+2066, U+2069, U+FEFF, U+2060, U+2028, U+3000"},
+        {U"\u061C\u180E\uFE0F\U000E0041\u3164", "U+061C, U+180E, U+FE0F, U+E0041, U+3164"},
+        {U"\u2010\u2070", "\"\xE2\x80\x90\" (U+2010), \"\xE2\x81\xB0\" (U+2070)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NameCharacters(c.characters), c.expected);
+    }
+    // Free text, such as an argument quoted in a message, is shown the same way; a byte that
+    // is not UTF-8 by its value.
+    EXPECT_EQ(ShowableText("a\x1B[2J\xC2\xAD\xC2\x9B"
+                           "b\xFF\xE2\x80\xAE\xC3\xA9"),
+              "a<U+001B>[2J<U+00AD><U+009B>b<0xFF><U+202E>\xC3\xA9");
+}
+
 TEST(TrimControls, StripsCharactersUpToTheSpaceAtBothEndsOnly)
 {
     const struct
