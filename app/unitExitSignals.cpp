@@ -13,6 +13,7 @@
 #include <utility>
 
 #include <QSocketNotifier>
+#include <QtGlobal>
 
 namespace kestrix {
 
@@ -32,11 +33,25 @@ struct sigaction PreviousHangup
 
 std::atomic<TUnplannedExitGuard*> ArmedGuard{nullptr};
 
+QtMessageHandler PreviousMessageHandler = nullptr;
+
 void EndUnplannedExit()
 {
     if (!TUnplannedExitGuard::RunBeforeExit()) {
         return;  // main returned: the ordinary way out
     }
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+
+void HandleMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtFatalMsg) {
+        PreviousMessageHandler(type, context, message);
+        return;
+    }
+    std::fprintf(stderr, "kestrix: %s\n", message.toLocal8Bit().constData());
+    TUnplannedExitGuard::RunBeforeExit();
     std::fflush(nullptr);
     std::_Exit(1);
 }
@@ -95,16 +110,20 @@ void TExitSignals::ReadSignal()
 TUnplannedExitGuard::TUnplannedExitGuard(std::function<void()> beforeExit)
     : BeforeExit(std::move(beforeExit)), Owner(std::this_thread::get_id())
 {
-    static const bool registered = std::atexit(EndUnplannedExit) == 0;
-    if (!registered) {
+    // Exit handlers run newest first, and the toolkit's statics made since the last guard go
+    // before an older registration would run: each guard registers anew. Only the first run
+    // finds a guard armed.
+    if (std::atexit(EndUnplannedExit) != 0) {
         throw std::runtime_error("Cannot watch for an unplanned exit");
     }
-    ArmedGuard.store(this);
+    Previous = ArmedGuard.exchange(this);
 }
 
 TUnplannedExitGuard::~TUnplannedExitGuard()
 {
-    ArmedGuard.store(nullptr);
+    // Only while armed: an exit already under way has taken the guard.
+    TUnplannedExitGuard* self = this;
+    ArmedGuard.compare_exchange_strong(self, Previous);
 }
 
 bool TUnplannedExitGuard::RunBeforeExit()
@@ -122,6 +141,11 @@ bool TUnplannedExitGuard::RunBeforeExit()
         }
     }
     return true;
+}
+
+void EndFatalMessagesWithStatus()
+{
+    PreviousMessageHandler = qInstallMessageHandler(HandleMessage);
 }
 
 }  // namespace kestrix

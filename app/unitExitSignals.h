@@ -34,8 +34,9 @@ private:
 // the user-interface thread when the display goes away). While one lives, such an exit first
 // runs BeforeExit, if on the thread that made the guard, and then ends the process at once
 // with status 1, before the threads still running can trip over static objects being
-// destroyed under them. One instance per process, made once the window exists; main's own
-// return, after it has gone, is an ordinary exit.
+// destroyed under them. Guards nest: the newest one is armed, and the one before it is armed
+// again when it goes, so one can cover the start and another the window's life. main's own
+// return, after the last has gone, is an ordinary exit.
 class TUnplannedExitGuard final
 {
 public:
@@ -51,6 +52,12 @@ public:
 private:
     std::function<void()> BeforeExit;
     std::thread::id Owner;
+    TUnplannedExitGuard* Previous = nullptr;
 };
+
+// The toolkit ends with an abort on a fatal message, for one when it cannot reach or loses
+// its display while it starts: from now on such a message goes to standard error and takes
+// the unplanned-exit way out, status 1, never a signal.
+void EndFatalMessagesWithStatus();
 
 }  // namespace kestrix
