@@ -2,13 +2,16 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "app/unitCommandLine.h"
 #include "app/unitDesktopPointer.h"
+#include "app/unitDisplayCheck.h"
 #include "app/unitExitSignals.h"
 #include "app/unitFonts.h"
 #include "app/unitMain.h"
 #include "app/unitPointerTracker.h"
+#include "app/unitSessionBus.h"
 #include "engine/unitEntropy.h"
 #include "support/unitCoreDumps.h"
 #include "support/unitCounter.h"
@@ -25,6 +28,20 @@ int main(int argc, char* argv[])
     if (const std::optional<int> status = HandleCommandLine(argc, argv, std::cout)) {
         return *status;
     }
+    // A start that cannot reach its display ends with a message, not the toolkit's abort; a
+    // display lost after this check meets the same end through the fatal-message handler.
+    EndFatalMessagesWithStatus();
+    if (ToolkitWillUseX(argc, argv)) {
+        if (const std::string failure = CheckXDisplay(); !failure.empty()) {
+            std::cerr << "kestrix: " << failure << '\n';
+            return 1;
+        }
+    }
+    // The toolkit's waits on the session bus have no bound or a long one: the global menu is
+    // not asked for (the window's own menu bar needs no bus), and a bus that does not answer
+    // is not used at all.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+    TurnOffASilentSessionBus();
 
     // Start-up order: version texts, the entropy collector, the composer's state, then the
     // application and its window; the reverse on the way out.
@@ -33,6 +50,9 @@ int main(int argc, char* argv[])
     TMonotonicCounter counter;
     int status = 0;
     try {
+        // The toolkit calls exit() when the display goes while it starts, with the collector
+        // running; the window's guard takes over once there is a window.
+        const TUnplannedExitGuard startGuard({});
         TEntropyCollector collector(pointer, counter);
         SeedGeneralRandom(static_cast<std::uint32_t>(ReadHighResolutionCounter()));
 

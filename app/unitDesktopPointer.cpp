@@ -39,6 +39,12 @@ void NoteConnectionLoss(Display* /*display*/, void* lost)
 
 }  // namespace
 
+TDesktopPointerSource::TDesktopPointerSource()
+{
+    // Before the collector's thread and the toolkit's first use Xlib, each on its own thread.
+    XInitThreads();
+}
+
 TDesktopPointerSource::~TDesktopPointerSource()
 {
     // The collector has ended by now, so no other thread uses the connection.

@@ -17,7 +17,7 @@ namespace kestrix {
 class TDesktopPointerSource final : public TPointerSource
 {
 public:
-    TDesktopPointerSource() = default;
+    TDesktopPointerSource();
     ~TDesktopPointerSource() override;
     TDesktopPointerSource(const TDesktopPointerSource&) = delete;
     TDesktopPointerSource& operator=(const TDesktopPointerSource&) = delete;

@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QtGlobal>
 
 #include "support/unitSignals.h"
 
@@ -48,11 +49,25 @@ constexpr std::chrono::seconds kHandOverPatience{5};
     __builtin_unreachable();
 }
 
+QtMessageHandler PreviousMessageHandler = nullptr;
+
 void EndUnplannedExit()
 {
     if (!TUnplannedExitGuard::RunBeforeExit()) {
         return;  // main returned: the ordinary way out
     }
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+
+void HandleMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtFatalMsg) {
+        PreviousMessageHandler(type, context, message);
+        return;
+    }
+    std::fprintf(stderr, "kestrix: %s\n", message.toLocal8Bit().constData());
+    TUnplannedExitGuard::RunBeforeExit();
     std::fflush(nullptr);
     std::_Exit(1);
 }
@@ -111,16 +126,20 @@ void TExitSignals::ReadSignal()
 TUnplannedExitGuard::TUnplannedExitGuard(std::function<void()> beforeExit)
     : BeforeExit(std::move(beforeExit)), Owner(std::this_thread::get_id()), Process(::getpid())
 {
-    static const bool registered = std::atexit(EndUnplannedExit) == 0;
-    if (!registered) {
+    // Exit handlers run newest first, and the toolkit's statics made since the last guard go
+    // before an older registration would run: each guard registers anew. Only the first run
+    // finds a guard armed.
+    if (std::atexit(EndUnplannedExit) != 0) {
         throw std::runtime_error("Cannot watch for an unplanned exit");
     }
-    ArmedGuard.store(this);
+    Previous = ArmedGuard.exchange(this);
 }
 
 TUnplannedExitGuard::~TUnplannedExitGuard()
 {
-    ArmedGuard.store(nullptr);
+    // Only while armed: an exit already under way has taken the guard.
+    TUnplannedExitGuard* self = this;
+    ArmedGuard.compare_exchange_strong(self, Previous);
 }
 
 bool TUnplannedExitGuard::RunBeforeExit()
@@ -166,6 +185,10 @@ void TUnplannedExitGuard::EndWithoutExitHandlers(int status)
         std::this_thread::sleep_for(kHandOverPatience);
     }
     EndProcessNow(status);
+
+void EndFatalMessagesWithStatus()
+{
+    PreviousMessageHandler = qInstallMessageHandler(HandleMessage);
 }
 
 }  // namespace kestrix

@@ -38,9 +38,10 @@ private:
 // connection does so, on whichever thread noticed, when the compositor goes away or ends the
 // connection). While one lives, such an end first runs BeforeExit on the thread that made
 // the guard, and then ends the process at once with status 1 (or _exit's status), before the
-// threads still running can trip over static objects being destroyed under them. One
-// instance per process, made once the window exists; main's own return, after it has gone,
-// is an ordinary exit.
+// threads still running can trip over static objects being destroyed under them. Guards
+// nest: the newest one is armed, and the one before it is armed again when it goes, so one
+// can cover the start and another the window's life. main's own return, after the last has
+// gone, is an ordinary exit.
 class TUnplannedExitGuard final
 {
 public:
@@ -62,6 +63,12 @@ private:
     std::function<void()> BeforeExit;
     std::thread::id Owner;
     pid_t Process;
+    TUnplannedExitGuard* Previous = nullptr;
 };
+
+// The toolkit ends with an abort on a fatal message, for one when it cannot reach or loses
+// its display while it starts: from now on such a message goes to standard error and takes
+// the unplanned-exit way out, status 1, never a signal.
+void EndFatalMessagesWithStatus();
 
 }  // namespace kestrix

@@ -53,6 +53,7 @@
 #include "engine/unitGenerateThread.h"
 #include "engine/unitPasswordAnalyser.h"
 #include "support/unitSafeFiles.h"
+#include "support/unitSecureWipe.h"
 #include "support/unitTextConversion.h"
 
 namespace kestrix {
@@ -971,6 +972,10 @@ void TfrmMain::ClearCopiedPassword()
     if (!CopiedPassword.isEmpty() && clipboard->text() == CopiedPassword) {
         clipboard->clear();
     }
+    // The clipboard has let go of its share by now, so the characters are wiped in place.
+    CopiedPassword.resize(CopiedPassword.capacity());
+    SecureWipe(CopiedPassword.data(),
+               static_cast<std::size_t>(CopiedPassword.size()) * sizeof(QChar));
     CopiedPassword.clear();
 }
 
@@ -989,7 +994,11 @@ void TfrmMain::actCheckFocusedExecute()
 
 void TfrmMain::btnCheckClick()
 {
-    const TSingleByteConversion text = ConvertUtf8ToCp1252(editPassword->text().toStdString());
+    std::string typed = editPassword->text().toStdString();
+    TSingleByteConversion text = ConvertUtf8ToCp1252(typed);
+    // The worker keeps its own copy; these go once it has it.
+    const TStringWipe wipeTyped(typed);
+    const TStringWipe wipeText(text.Text);
     const std::string_view password = TrimControls(text.Text);
     QString refusal;
     if (password.empty()) {

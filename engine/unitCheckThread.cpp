@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/unitWordIndex.h"
+#include "support/unitSecureWipe.h"
 
 namespace kestrix {
 
@@ -25,13 +26,16 @@ TCheckThread::~TCheckThread()
 {
     Terminate();
     WaitFor();
+    // The worker has ended: its copies of the typed password go with it.
+    WipeString(CheckedPassword);
+    WipeString(RequestedPassword);
 }
 
 void TCheckThread::Request(std::string_view password) noexcept
 {
     try {
         const TCriticalSectionGuard guard(Lock);
-        RequestedPassword.assign(password);
+        AssignSecret(RequestedPassword, password);
     } catch (...) {
         return;  // the page keeps showing the last result; the next request tries again
     }
@@ -75,7 +79,7 @@ void TCheckThread::CheckPass()
     {
         const TCriticalSectionGuard guard(Lock);
         if (RequestedPassword != CheckedPassword) {
-            CheckedPassword = RequestedPassword;
+            AssignSecret(CheckedPassword, RequestedPassword);
             requested = true;
         }
     }

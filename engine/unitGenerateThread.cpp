@@ -4,6 +4,7 @@
 #include "engine/unitPasswordAnalyser.h"
 #include "engine/unitPasswordComposer.h"
 #include "engine/unitWordIndex.h"
+#include "support/unitSecureWipe.h"
 
 namespace kestrix {
 
@@ -98,8 +99,9 @@ void TGenerateThread::RunBatch(const TRequest& request)
     const auto isAborted = [this, number = request.Number] { return IsBatchAborted(number); };
     Notify(OnStart);
     for (std::int32_t i = 0; i < request.PasswordCount; ++i) {
-        const std::string password = ComposePassword(request.PasswordLength, request.AllowedChars,
-                                                     request.Readable, isAborted, ExtraRandom);
+        std::string password = ComposePassword(request.PasswordLength, request.AllowedChars,
+                                               request.Readable, isAborted, ExtraRandom);
+        const TStringWipe wipePassword(password);  // the receiver keeps its own copy
         // A stopped composition may have returned a part; it is never rated nor delivered.
         if (isAborted()) {
             break;
@@ -151,7 +153,8 @@ void TGenerateThread::DeliverPassword(const std::string& password, std::int32_t 
     if (!OnPassword) {
         return;
     }
-    Password = password;
+    AssignSecret(Password, password);
+    const TStringWipe wipePassword(Password);
     Bits = bits;
     Quality = quality;
     try {

@@ -9,6 +9,7 @@
 #include "engine/unitPasswordRoutines.h"
 #include "engine/unitWordIndex.h"
 #include "model/unitIssue.h"
+#include "support/unitSecureWipe.h"
 
 namespace kestrix {
 namespace {
@@ -87,6 +88,11 @@ bool Analyse(std::string_view password, const TTakeWords& takeWords, std::int32_
     }
 
     std::string text = LowerCaseAscii(password);
+    std::string run;
+    std::string listing;
+    const TStringWipe wipeText(text);
+    const TStringWipe wipeRun(run);
+    const TStringWipe wipeListing(listing);
     const bool tookAll = takeWords(text, isAborted, [&](std::string_view word) {
         const auto wordLength = static_cast<double>(word.size());
         const float ratio = Round32(length / wordLength / 0.8);
@@ -101,8 +107,8 @@ bool Analyse(std::string_view password, const TTakeWords& takeWords, std::int32_
     }
 
     // Afresh: a dictionary word may also count as a run.
+    WipeString(text);
     text = LowerCaseAscii(password);
-    std::string run;
     for (TRunFinder keyboardRuns(text, kKeyboardRows);;) {
         if (IsAborted(isAborted)) {
             return false;
@@ -137,7 +143,6 @@ bool Analyse(std::string_view password, const TTakeWords& takeWords, std::int32_
         }
     }
 
-    std::string listing;
     if (const std::int32_t repeats = FindRepeats(password, listing); repeats > 0) {
         const float ratio = Round32(length / repeats);
         bits = Round32(bits - log2Alphabet * (repeats / 2.0) / ratio);

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "engine/unitEntropy.h"
+#include "support/unitSecureWipe.h"
 
 namespace kestrix {
 
@@ -99,6 +100,11 @@ std::string MakeReadable(std::string_view text)
 {
     std::string consonants;
     std::string vowels;
+    const TStringWipe wipeConsonants(consonants);
+    const TStringWipe wipeVowels(vowels);
+    // Reserved once, so no growth leaves a copy of the first characters behind.
+    consonants.reserve(text.size());
+    vowels.reserve(text.size());
     for (const char ch : text) {
         if (Contains(kConsonantLike, ch)) {
             consonants += ch;
@@ -108,6 +114,7 @@ std::string MakeReadable(std::string_view text)
     }
     const std::size_t total = consonants.size() + vowels.size();
     std::string result;
+    result.reserve(total);
     std::size_t nextConsonant = 0;
     std::size_t nextVowel = 0;
     for (std::size_t turn = 0; turn < total; ++turn) {
@@ -141,6 +148,14 @@ std::string ComposePassword(std::int32_t length, std::string_view allowed, bool 
     if (length <= 0) {
         return password;
     }
+    // Every text below is reserved at its final size, so none grows and leaves a copy of the
+    // password behind; the work copies are wiped on every path.
+    password.reserve(static_cast<std::size_t>(length) + 1);
+    std::string extended;
+    std::string candidate;
+    const TStringWipe wipeExtended(extended);
+    const TStringWipe wipeCandidate(candidate);
+    extended.reserve(static_cast<std::size_t>(length) + 1);
     if (allowed.empty()) {
         throw std::runtime_error("No allowed characters to compose a password from");
     }
@@ -190,12 +205,13 @@ std::string ComposePassword(std::int32_t length, std::string_view allowed, bool 
             if (!Contains(password, ch) || password.size() + 1 >= allowed.size()) {
                 password += ch;
             }
-        } else if (tries < kStrictReadablePasses) {
-            password = MakeReadable(password + ch);
         } else {
-            std::string candidate = MakeReadable(password + ch);
-            if (candidate.size() > password.size()) {
-                password = std::move(candidate);
+            AssignSecret(extended, password);
+            extended += ch;
+            WipeString(candidate);
+            candidate = MakeReadable(extended);
+            if (tries < kStrictReadablePasses || candidate.size() > password.size()) {
+                AssignSecret(password, candidate);
             } else {
                 password += ch;
             }

@@ -3,6 +3,8 @@
 #include <array>
 #include <limits>
 
+#include "support/unitSecureWipe.h"
+
 namespace kestrix {
 
 namespace {
@@ -96,8 +98,11 @@ void StreamReadString(TStream& stream, std::string& text)
         throw TStreamDataError(kReadError);
     }
     std::string value(static_cast<std::size_t>(length), '\0');
+    const TStringWipe wipeValue(value);  // a failed read leaves part of a record behind
     ReadExactly(stream, value.data(), length);
-    text = std::move(value);
+    // The text may be a password: the old one is wiped and the new one copied, not moved, so
+    // value's buffer is wiped on its way out too.
+    AssignSecret(text, value);
 }
 
 std::int64_t StreamStringSize(std::string_view text)

@@ -6,14 +6,20 @@
 
 #include "model/unitDataStreaming.h"
 #include "model/unitStreams.h"
+#include "support/unitSecureWipe.h"
 
 namespace kestrix {
+
+TIssue::~TIssue()
+{
+    WipeString(Text);
+}
 
 void TIssue::Clear()
 {
     TNamedObject::Clear();
     Kind = kIssueSuggestion;
-    Text.clear();
+    WipeString(Text);
 }
 
 void TIssue::Assign(const TNamedObject* source)
@@ -21,7 +27,7 @@ void TIssue::Assign(const TNamedObject* source)
     TNamedObject::Assign(source);
     if (const auto* issue = dynamic_cast<const TIssue*>(source)) {
         Kind = issue->Kind;
-        Text = issue->Text;
+        AssignSecret(Text, issue->Text);
     }
 }
 
@@ -63,7 +69,7 @@ void AddIssue(TIssueList* issues, std::int32_t kind, std::string_view text)
     try {
         auto record = std::make_unique<TIssue>();
         record->Kind = kind;
-        record->Text = text;
+        AssignSecret(record->Text, text);
         std::unique_ptr<TNamedObject> item = std::move(record);
         issues->Add(item);  // a rejected record is freed by item
     } catch (const std::exception&) {

@@ -20,6 +20,9 @@ public:
     std::int32_t Kind = kIssueSuggestion;
     std::string Text;  // single-byte (Windows-1252) text shown to the user
 
+    // Findings quote parts of the password: the text does not outlive the record in memory.
+    ~TIssue() override;
+
     void Clear() override;
     // The own fields are copied only from a TIssue (or a class derived from it).
     void Assign(const TNamedObject* source) override;

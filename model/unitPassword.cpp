@@ -5,13 +5,19 @@
 
 #include "model/unitDataStreaming.h"
 #include "model/unitStreams.h"
+#include "support/unitSecureWipe.h"
 
 namespace kestrix {
+
+TPassword::~TPassword()
+{
+    WipeString(Password);
+}
 
 void TPassword::Clear()
 {
     TNamedObject::Clear();
-    Password.clear();
+    WipeString(Password);
     Bits = 0;
     Quality = 0;
     Reserved = 0;
@@ -21,7 +27,7 @@ void TPassword::Assign(const TNamedObject* source)
 {
     TNamedObject::Assign(source);
     if (const auto* password = dynamic_cast<const TPassword*>(source)) {
-        Password = password->Password;
+        AssignSecret(Password, password->Password);
         Bits = password->Bits;
         Quality = password->Quality;
         Reserved = password->Reserved;
@@ -70,7 +76,7 @@ void AddPassword(TPasswordList* passwords, std::string_view password, std::int32
     }
     try {
         auto record = std::make_unique<TPassword>();
-        record->Password = password;
+        AssignSecret(record->Password, password);
         record->Bits = bits;
         record->Quality = quality;
         std::unique_ptr<TNamedObject> item = std::move(record);

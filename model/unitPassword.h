@@ -17,6 +17,9 @@ public:
     std::int32_t Quality = 0;   // 0 to 100
     std::int32_t Reserved = 0;  // set by nothing, but copied and stored like the others
 
+    // The password does not outlive the record in memory.
+    ~TPassword() override;
+
     void Clear() override;
     // The own fields are copied only from a TPassword (or a class derived from it).
     void Assign(const TNamedObject* source) override;

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "support/unitSafeFiles.h"
+#include "support/unitSecureWipe.h"
 
 namespace kestrix {
 
@@ -111,6 +112,11 @@ TMemoryStream::TMemoryStream(std::int32_t initialCapacity, std::int32_t growBy,
     SetCapacity(std::max(initialCapacity, 0));  // a shortfall shows later as a short write
 }
 
+TMemoryStream::~TMemoryStream()
+{
+    SecureWipe(Memory.get(), static_cast<std::size_t>(Capacity));
+}
+
 bool TMemoryStream::SetCapacity(std::int32_t capacity)
 {
     if (capacity <= Capacity) {
@@ -130,6 +136,7 @@ bool TMemoryStream::SetCapacity(std::int32_t capacity)
         if (Size > 0) {
             std::memcpy(fresh.get(), Memory.get(), static_cast<std::size_t>(Size));
         }
+        SecureWipe(Memory.get(), static_cast<std::size_t>(Capacity));
         Memory = std::move(fresh);
     } catch (const std::bad_alloc&) {
         return false;  // the old buffer stays; callers report the shortfall in their own terms

@@ -101,6 +101,8 @@ public:
     // negative no growth at all. maxCapacity: 0 for no bound.
     explicit TMemoryStream(std::int32_t initialCapacity = 0, std::int32_t growBy = 0,
                            std::int32_t maxCapacity = 0);
+    // The bytes may be records holding passwords: wiped, as on every growth.
+    ~TMemoryStream() override;
 
     std::int32_t Read(void* buffer, std::int32_t count) override;
     std::int32_t Write(const void* buffer, std::int32_t count) override;

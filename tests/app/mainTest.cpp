@@ -1,6 +1,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +20,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +34,10 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr auto kPatience = 60s;  // a loaded machine or a sanitizer build starts slowly
+// A start whose display has gone ends well within this, or it hangs.
+constexpr auto kEndPatience = 30s;
+
+using TEnvironment = std::vector<std::pair<std::string, std::string>>;
 
 std::string ReadText(const fs::path& file)
 {
@@ -85,15 +93,24 @@ protected:
         fs::remove_all(Folder, ignored);
     }
 
-    // Starts the program and waits until its window is on the screen.
-    void Start(const TVirtualDisplay& display)
+    // Starts the program on displayName (unset when empty) with environment added, and
+    // returns at once.
+    void Launch(const std::string& displayName, const TEnvironment& environment = {})
     {
+        EndStatus.reset();
         Program = ::fork();
         if (Program == 0) {
-            ::setenv("DISPLAY", display.DisplayName().c_str(), 1);
+            if (displayName.empty()) {
+                ::unsetenv("DISPLAY");
+            } else {
+                ::setenv("DISPLAY", displayName.c_str(), 1);
+            }
             ::setenv("QT_QPA_PLATFORM", "xcb", 1);
             ::setenv("XDG_CONFIG_HOME", (Folder / "home").c_str(), 1);
             ::setenv("LSAN_OPTIONS", "suppressions=" KESTRIX_LSAN_SUPPRESSIONS, 1);
+            for (const auto& [name, value] : environment) {
+                ::setenv(name.c_str(), value.c_str(), 1);
+            }
             const std::string output = (Folder / "output.txt").string();
             if (std::freopen(output.c_str(), "w", stdout) == nullptr ||
                 std::freopen(output.c_str(), "a", stderr) == nullptr) {
@@ -104,6 +121,12 @@ protected:
             ::_exit(127);
         }
         ASSERT_GT(Program, 0);
+    }
+
+    // Starts the program and waits until its window is on the screen.
+    void Start(const TVirtualDisplay& display, const TEnvironment& environment = {})
+    {
+        ASSERT_NO_FATAL_FAILURE(Launch(display.DisplayName(), environment));
         Display* watcher = XOpenDisplay(display.DisplayName().c_str());
         ASSERT_NE(watcher, nullptr);
         const auto deadline = std::chrono::steady_clock::now() + kPatience;
@@ -154,6 +177,39 @@ protected:
         ASSERT_TRUE(shown) << ReadText(Folder / "output.txt");
     }
 
+    // Waits until the launched process runs the program itself rather than the test's copy.
+    void WaitForProgramImage()
+    {
+        const fs::path image = "/proc/" + std::to_string(Program) + "/exe";
+        const fs::path program = Folder / "kestrix";
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        std::error_code error;
+        while (fs::read_symlink(image, error) != program && !Ended() &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
+        }
+    }
+
+    // The end of a start whose display could not be had: status 1 with a word about it,
+    // within kEndPatience; a hang is ended and reported.
+    void ExpectEndForLostDisplay()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kEndPatience;
+        while (!Ended() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(10ms);
+        }
+        const std::string output = ReadText(Folder / "output.txt");
+        ASSERT_TRUE(EndStatus.has_value()) << "still running\n" << output;
+        Program = -1;
+        ASSERT_TRUE(WIFEXITED(*EndStatus)) << "ended by signal " << WTERMSIG(*EndStatus) << "\n"
+                                           << output;
+        EXPECT_EQ(WEXITSTATUS(*EndStatus), 1) << output;
+        EXPECT_TRUE(output.find("display") != std::string::npos ||
+                    output.find("X11") != std::string::npos ||
+                    output.find("X server") != std::string::npos)
+            << output;
+    }
+
     [[nodiscard]] bool Ended()
     {
         if (!EndStatus && ::waitpid(Program, &EndStatus.emplace(), WNOHANG) != Program) {
@@ -190,7 +246,6 @@ TEST_F(KestrixProgram, LosingTheDisplayEndsWithoutASignalAndKeepsTheSettings)
             GTEST_SKIP() << "Xvfb could not be started";
         }
         std::ofstream(Folder / "config.dat", std::ios::binary | std::ios::trunc) << "Length=12\r\n";
-        EndStatus.reset();
         ASSERT_NO_FATAL_FAILURE(Start(display));
         display.Kill();
         const std::optional<int> status = WaitForEnd();
@@ -200,6 +255,99 @@ TEST_F(KestrixProgram, LosingTheDisplayEndsWithoutASignalAndKeepsTheSettings)
         EXPECT_EQ(ReadText(Folder / "config.dat").rfind("Length=12\r\nNumber=10\r\n", 0), 0u)
             << ReadText(Folder / "config.dat");
     }
+}
+
+TEST_F(KestrixProgram, ADisplayThatCannotBeReachedEndsTheStartWithStatusOne)
+{
+    std::string goneName;
+    {
+        TVirtualDisplay gone;
+        if (!gone.Running()) {
+            GTEST_SKIP() << "Xvfb could not be started";
+        }
+        goneName = gone.DisplayName();
+    }
+    const struct
+    {
+        std::string Display;
+        const char* Message;
+    } cases[] = {
+        {goneName, "could not connect to display :"},
+        {"", "DISPLAY is not set"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("DISPLAY=" + c.Display);
+        ASSERT_NO_FATAL_FAILURE(Launch(c.Display));
+        ASSERT_NO_FATAL_FAILURE(ExpectEndForLostDisplay());
+        EXPECT_NE(ReadText(Folder / "output.txt").find(c.Message), std::string::npos)
+            << ReadText(Folder / "output.txt");
+    }
+}
+
+TEST_F(KestrixProgram, LosingTheDisplayWhileStartingEndsWithStatusOne)
+{
+    // Points of the start, counted from the program's own image running: before and while
+    // the toolkit connects, sets up and builds the window. Each round's outcome is the same
+    // wherever the loss falls, so the delays only spread the points; the last round waits
+    // for the program's first window instead.
+    std::vector<std::chrono::milliseconds> delays;
+    for (int delay = 0; delay <= 150; delay += 10) {
+        delays.emplace_back(delay);
+    }
+    constexpr std::chrono::milliseconds kFirstWindow{-1};
+    delays.push_back(kFirstWindow);
+    for (const std::chrono::milliseconds delay : delays) {
+        SCOPED_TRACE("delay " + std::to_string(delay.count()) + " ms");
+        TVirtualDisplay display;
+        if (!display.Running()) {
+            GTEST_SKIP() << "Xvfb could not be started";
+        }
+        ASSERT_NO_FATAL_FAILURE(Launch(display.DisplayName()));
+        WaitForProgramImage();
+        if (delay == kFirstWindow) {
+            Display* watcher = XOpenDisplay(display.DisplayName().c_str());
+            ASSERT_NE(watcher, nullptr);
+            const auto deadline = std::chrono::steady_clock::now() + kPatience;
+            bool created = false;
+            while (!created && !Ended() && std::chrono::steady_clock::now() < deadline) {
+                Window root = 0;
+                Window parent = 0;
+                Window* children = nullptr;
+                unsigned int count = 0;
+                if (XQueryTree(watcher, DefaultRootWindow(watcher), &root, &parent, &children,
+                               &count) != 0) {
+                    created = count > 0;
+                    XFree(children);
+                }
+            }
+            XCloseDisplay(watcher);
+        } else {
+            std::this_thread::sleep_for(delay);
+        }
+        display.Kill();
+        ASSERT_NO_FATAL_FAILURE(ExpectEndForLostDisplay());
+    }
+}
+
+TEST_F(KestrixProgram, ASessionBusThatNeverAnswersDoesNotHoldUpTheStart)
+{
+    TVirtualDisplay display;
+    if (!display.Running()) {
+        GTEST_SKIP() << "Xvfb could not be started";
+    }
+    // Listens, so connecting succeeds, but never accepts nor answers: a frozen bus.
+    const int bus = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(bus, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string busPath = (Folder / "bus").string();
+    ASSERT_LT(busPath.size(), sizeof address.sun_path);
+    busPath.copy(address.sun_path, busPath.size());
+    ASSERT_EQ(::bind(bus, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(bus, 16), 0);
+    EXPECT_NO_FATAL_FAILURE(Start(display, {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + busPath},
+                                            {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"}}));
+    ::close(bus);
 }
 
 TEST_F(KestrixProgram, HangupEndsLikeTerminateWithSettingsWrittenAndNoCoreFile)

@@ -1354,6 +1354,28 @@ private slots:
         QCOMPARE(calls, 2);
         // Gone: main's own return is an ordinary exit.
     }
+
+    void UnplannedExitGuardsNestTheStartsAndTheWindows()
+    {
+        QString steps;
+        {
+            const TUnplannedExitGuard start([&steps] { steps += QLatin1Char('s'); });
+            {
+                const TUnplannedExitGuard window([&steps] { steps += QLatin1Char('w'); });
+                QVERIFY(TUnplannedExitGuard::RunBeforeExit());
+            }
+            // Taken by the exit under way: nothing is armed again.
+            QVERIFY(!TUnplannedExitGuard::RunBeforeExit());
+        }
+        QCOMPARE(steps, QStringLiteral("w"));
+        const TUnplannedExitGuard start([&steps] { steps += QLatin1Char('s'); });
+        {
+            const TUnplannedExitGuard window([&steps] { steps += QLatin1Char('w'); });
+        }
+        // The window gone, the start's guard covers the way out again.
+        QVERIFY(TUnplannedExitGuard::RunBeforeExit());
+        QCOMPARE(steps, QStringLiteral("ws"));
+    }
 };
 
 int main(int argc, char** argv)

@@ -1,0 +1,28 @@
+#include "support/unitSecureWipe.h"
+
+#include <openssl/crypto.h>
+
+namespace kestrix {
+
+void SecureWipe(void* data, std::size_t size)
+{
+    if (data != nullptr && size > 0) {
+        OPENSSL_cleanse(data, size);
+    }
+}
+
+void WipeString(std::string& text)
+{
+    // Growing to the capacity never moves the buffer, and makes all of it the string's own.
+    text.resize(text.capacity());
+    SecureWipe(text.data(), text.size());
+    text.clear();
+}
+
+void AssignSecret(std::string& target, std::string_view source)
+{
+    WipeString(target);
+    target.assign(source);
+}
+
+}  // namespace kestrix
