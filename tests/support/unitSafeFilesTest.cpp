@@ -235,6 +235,27 @@ TEST(ReplaceFile, LeavesFilesOfOtherUsersAlone)
     EXPECT_EQ(Entries(folder.File("")), (std::set<std::string>{"config.dat", "victim"}));
 }
 
+TEST(ReplaceFile, KeepsTheGroupOfTheReplacedFile)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only the superuser can give a file any group";
+    }
+    const TTempFolder folder;
+    const std::string name = folder.File("shared.txt");
+    WriteFile(name, "old");
+    ASSERT_EQ(::chown(name.c_str(), 0, kNobody), 0);
+    ASSERT_EQ(::chmod(name.c_str(), 0640), 0);
+    for (const TFileAccess access : {TFileAccess::KeepExisting, TFileAccess::OwnerOnly}) {
+        ReplaceFile(name, "new", access);
+        struct stat status
+        {
+        };
+        ASSERT_EQ(::stat(name.c_str(), &status), 0);
+        EXPECT_EQ(status.st_gid, kNobody);
+        EXPECT_EQ(status.st_mode & 0777, access == TFileAccess::OwnerOnly ? 0600u : 0640u);
+    }
+}
+
 TEST(ReplaceFile, FailedSaveLeavesTheOldFileAndSaysWhy)
 {
     const TTempFolder folder;
