@@ -222,10 +222,9 @@ std::filesystem::path ConfigFilePath(const QString& executableFolder)
         const std::filesystem::path beside = folder / kConfigFileName;
         std::error_code error;
         // Any entry of that name makes a portable copy, even one that cannot be read: its
-        // settings are then the built-in ones, and a user's elsewhere are not touched.
-        if (std::filesystem::exists(folder / kBuildFolderMarker, error) ||
-            std::filesystem::symlink_status(beside, error).type() !=
-                std::filesystem::file_type::not_found) {
+        // settings are then the built-in ones, and a user's elsewhere are not touched. One of
+        // another user (in a shared folder, a link aimed at this user's files) makes none.
+        if (std::filesystem::exists(folder / kBuildFolderMarker, error) || IsOwnEntry(beside)) {
             return beside;
         }
     }

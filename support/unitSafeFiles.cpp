@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -400,6 +401,23 @@ void ReplaceFile(const fs::path& fileName, std::string_view bytes, TFileAccess a
     temporary.RenameTo(target.Name);
     // Makes the rename itself durable; the new file is complete either way.
     (void)::fsync(folder);
+}
+
+bool IsOwnEntry(const fs::path& fileName) noexcept
+{
+    try {
+        int linksLeft = kMaxLinks;
+        const TDescriptor folder = OpenFolder(AT_FDCWD, FolderOf(fileName), linksLeft);
+        struct stat status
+        {
+        };
+        return IsEntryName(fileName.filename()) &&
+               ::fstatat(folder.Get(), fileName.filename().c_str(), &status, AT_SYMLINK_NOFOLLOW) ==
+                   0 &&
+               status.st_uid == ::geteuid();
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 int OpenRegularFile(const fs::path& fileName)

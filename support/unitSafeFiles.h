@@ -36,6 +36,10 @@ enum class TFileAccess
 void ReplaceFile(const std::filesystem::path& fileName, std::string_view bytes, TFileAccess access,
                  std::optional<std::int64_t> readBackLimit = std::nullopt);
 
+// Whether fileName names an entry (of any kind) that belongs to this user; for a link, the link
+// itself. False when there is none or it cannot be looked at.
+[[nodiscard]] bool IsOwnEntry(const std::filesystem::path& fileName) noexcept;
+
 // A descriptor for reading a regular file, reached through links of this user too (as
 // ReplaceFile follows them), opened so that a FIFO or device in its place neither blocks nor
 // is opened at all. A file that a save replaces meanwhile opens as the old file or the new

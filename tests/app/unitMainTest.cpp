@@ -227,6 +227,17 @@ private slots:
         QVERIFY(QFile::link(Folder->filePath(QStringLiteral("gone")),
                             bin + QStringLiteral("/config.dat")));
         QCOMPARE(ConfigFilePath(bin), beside(bin));
+
+        // Another user's entry makes none, even a link to this user's own settings.
+        if (::geteuid() == 0) {
+            const QString shared = Folder->filePath(QStringLiteral("shared"));
+            QVERIFY(QDir().mkpath(shared));
+            const QByteArray planted = QFile::encodeName(shared + QStringLiteral("/config.dat"));
+            QVERIFY(QFile::link(portable + QStringLiteral("/config.dat"),
+                                QString::fromLocal8Bit(planted)));
+            QCOMPARE(::lchown(planted.constData(), 65534, 65534), 0);
+            QCOMPARE(ConfigFilePath(shared), userFile);
+        }
     }
 
     void SpecialSettingsFilesKeepTheBuiltInSettingsAndStayAsTheyWere()

@@ -357,6 +357,8 @@ TEST(ReplaceFile, FollowsNoLinkThatAnotherUserPlanted)
     EXPECT_EQ(Refusal(planted, "Length=8\r\n", TFileAccess::OwnerOnly),
               "A link owned by another user");
     EXPECT_THROW((void)ReadRegularFile(planted, 100), TSafeFileError);
+    EXPECT_FALSE(IsOwnEntry(planted));
+    EXPECT_TRUE(IsOwnEntry(own));
     EXPECT_EQ(ReadFile(own), "export PATH\n");
     EXPECT_EQ(Entries(folder.File("")), (std::set<std::string>{"bashrc", "config.dat"}));
 }
