@@ -503,6 +503,23 @@ void TfrmMain::CreateCharMenus()
         pmPresets->addAction(FromSingleByte(preset.Caption),
                              [this, text] { SetAllowedCharsText(text); });
     }
+    // The settings keep at most kMaxCharsLength bytes: a longer text is refused as it comes in
+    // rather than lost at exit. Queued, so that the edit that made it is whole and undone whole.
+    connect(
+        memoAllowedChars, &QPlainTextEdit::textChanged, this,
+        [this] {
+            if (AllowedSingleByte(AllowedCharsText()).size() <= kMaxCharsLength) {
+                return;
+            }
+            memoAllowedChars->undo();
+            if (Hooks.ShowMessage) {
+                Hooks.ShowMessage(QStringLiteral("The allowed chars can be at most %1 characters "
+                                                 "long, line breaks counting two.")
+                                      .arg(kMaxCharsLength),
+                                  QStringLiteral("OK"));
+            }
+        },
+        Qt::QueuedConnection);
     pmInclude = new QMenu(this);
     pmExclude = new QMenu(this);
     const auto exclude = [this](std::string_view chars) {
