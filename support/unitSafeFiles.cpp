@@ -385,7 +385,7 @@ void ReplaceFile(const fs::path& fileName, std::string_view bytes, TFileAccess a
     {
     };
     const bool exists = CheckSaveTarget(target, existing, readBackLimit);
-    const int folder = target.Folder.Get() >= 0 ? target.Folder.Get() : AT_FDCWD;
+    const int folder = target.Folder.Get();
     RemoveStaleTemporaries(folder, target.Name);
 
     const bool ownerOnly = access == TFileAccess::OwnerOnly;
@@ -428,7 +428,7 @@ int OpenRegularFile(const fs::path& fileName)
     for (int attempt = 0;; ++attempt) {
         const bool last = attempt == 1;
         const TPinnedEntry entry = PinEntry(fileName);
-        const int folder = entry.Folder.Get() >= 0 ? entry.Folder.Get() : AT_FDCWD;
+        const int folder = entry.Folder.Get();
         // Looked at before opening: opening a FIFO waits for a writer, and opening a device
         // may already do something.
         struct stat named

@@ -216,6 +216,22 @@ TEST(ReplaceFile, FollowsALinkToAFileOfItsOwnAndKeepsTheLink)
     EXPECT_EQ(ReadFile(real), "new");
     EXPECT_EQ(Mode(real), 0640u);
     EXPECT_EQ(Entries(folder.File("dotfiles")), std::set<std::string>{"config.dat"});
+
+    // Relative links, a chain of them, and a folder that is a link: each read from where the
+    // link lies.
+    fs::create_symlink("dotfiles", folder.File("settings"));
+    fs::create_symlink("config.dat", folder.File("again.dat"));
+    fs::create_symlink("../again.dat", folder.File("dotfiles/chained.dat"));
+    for (const char* name : {"settings/config.dat", "again.dat", "dotfiles/chained.dat"}) {
+        ReplaceFile(folder.File(name), name, TFileAccess::KeepExisting);
+        EXPECT_EQ(ReadFile(real), name);
+        EXPECT_EQ(ReadRegularFile(folder.File(name), 100), name);
+        EXPECT_TRUE(IsOwnEntry(folder.File(name)));
+    }
+    EXPECT_EQ(Entries(folder.File("dotfiles")),
+              (std::set<std::string>{"config.dat", "chained.dat"}));
+    EXPECT_EQ(Entries(folder.File("")),
+              (std::set<std::string>{"again.dat", "config.dat", "dotfiles", "settings"}));
 }
 
 TEST(ReplaceFile, LeavesFilesOfOtherUsersAlone)
