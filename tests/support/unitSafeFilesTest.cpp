@@ -413,6 +413,12 @@ TEST(ReplaceFile, AFolderSwappedForALinkDuringSavesLeavesTheOtherFolderAlone)
     ASSERT_EQ(::lstat((decoy + "/config.dat").c_str(), &fifoBefore), 0);
     const std::set<std::string> decoyBefore = Entries(decoy);
 
+    for (int swap = 0; swap < 2; ++swap) {
+        if (::renameat2(AT_FDCWD, settings.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE) != 0) {
+            GTEST_SKIP() << "this file system cannot swap two names: " << std::strerror(errno);
+        }
+    }
+
     const int watch = ::inotify_init1(IN_CLOEXEC);
     ASSERT_GE(watch, 0);
     const int real = ::inotify_add_watch(watch, settings.c_str(), IN_OPEN);
