@@ -227,10 +227,9 @@ std::filesystem::path ConfigFilePath(const QString& executableFolder)
         const std::filesystem::path beside = folder / kConfigFileName;
         std::error_code error;
         // Any entry of that name makes a portable copy, even one that cannot be read: its
-        // settings are then the built-in ones, and a user's elsewhere are not touched.
-        if (std::filesystem::exists(folder / kBuildFolderMarker, error) ||
-            std::filesystem::symlink_status(beside, error).type() !=
-                std::filesystem::file_type::not_found) {
+        // settings are then the built-in ones, and a user's elsewhere are not touched. One of
+        // another user (in a shared folder, a link aimed at this user's files) makes none.
+        if (std::filesystem::exists(folder / kBuildFolderMarker, error) || IsOwnEntry(beside)) {
             return beside;
         }
     }
@@ -512,6 +511,23 @@ void TfrmMain::CreateCharMenus()
         pmPresets->addAction(FromSingleByte(preset.Caption),
                              [this, text] { SetAllowedCharsText(text); });
     }
+    // The settings keep at most kMaxCharsLength bytes: a longer text is refused as it comes in
+    // rather than lost at exit. Queued, so that the edit that made it is whole and undone whole.
+    connect(
+        memoAllowedChars, &QPlainTextEdit::textChanged, this,
+        [this] {
+            if (AllowedSingleByte(AllowedCharsText()).size() <= kMaxCharsLength) {
+                return;
+            }
+            memoAllowedChars->undo();
+            if (Hooks.ShowMessage) {
+                Hooks.ShowMessage(QStringLiteral("The allowed chars can be at most %1 characters "
+                                                 "long, line breaks counting two.")
+                                      .arg(kMaxCharsLength),
+                                  QStringLiteral("OK"));
+            }
+        },
+        Qt::QueuedConnection);
     pmInclude = new QMenu(this);
     pmExclude = new QMenu(this);
     const auto exclude = [this](std::string_view chars) {

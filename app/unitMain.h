@@ -72,8 +72,8 @@ inline constexpr const char* kConfigFileName = "config.dat";
 
 // Where the settings live: "config.dat" beside the executable when it runs from its build
 // folder (kBuildFolderMarker lies beside it) or from a folder that already holds a config.dat
-// (a portable copy); otherwise, as for an installed program, in the user's configuration
-// folder, never in a bin folder. Empty when there is no such folder.
+// of this user (a portable copy); otherwise, as for an installed program, in the user's
+// configuration folder, never in a bin folder. Empty when there is no such folder.
 [[nodiscard]] std::filesystem::path ConfigFilePath();
 [[nodiscard]] std::filesystem::path ConfigFilePath(const QString& executableFolder);
 

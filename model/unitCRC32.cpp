@@ -9,7 +9,12 @@ namespace kestrix {
 
 std::uint32_t CalcCRC32(const void* data, std::size_t size)
 {
-    uLong crc = ::crc32(0L, Z_NULL, 0);
+    return CalcCRC32(data, size, static_cast<std::uint32_t>(::crc32(0L, Z_NULL, 0)));
+}
+
+std::uint32_t CalcCRC32(const void* data, std::size_t size, std::uint32_t previous)
+{
+    uLong crc = previous;
     const auto* bytes = static_cast<const Bytef*>(data);
     // zlib takes its length as uInt: feed larger buffers in pieces.
     while (size > 0) {

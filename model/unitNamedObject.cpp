@@ -8,6 +8,7 @@
 #include <optional>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "model/unitCRC32.h"
 #include "model/unitDataStreaming.h"
@@ -100,6 +101,24 @@ std::optional<std::uint32_t> ReadChecksum(const std::string& fileName)
 std::uint32_t Checksum(TMemoryStream& stream)
 {
     return CalcCRC32(stream.GetMemory(), static_cast<std::size_t>(stream.GetSize()));
+}
+
+// The CRC-32 of a whole file, read a piece at a time, so that a backup that does not match is
+// never held in memory; none when it cannot be read.
+std::optional<std::uint32_t> FileChecksum(const std::string& fileName)
+{
+    try {
+        TFileStream file(fileName);
+        std::vector<char> buffer(65536);
+        std::uint32_t crc = CalcCRC32(nullptr, 0);
+        for (std::int32_t count = 0;
+             (count = file.Read(buffer.data(), static_cast<std::int32_t>(buffer.size()))) > 0;) {
+            crc = CalcCRC32(buffer.data(), static_cast<std::size_t>(count), crc);
+        }
+        return crc;
+    } catch (const TStreamError&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -401,35 +420,39 @@ void TNamedObjectList::LoadFromFile(const std::string& fileName)
 
 void TNamedObjectList::LoadGuarded(const std::string& fileName)
 {
+    // Only a file whose records are kept is read whole and loaded, and a load that fails part
+    // way takes its records out again from the last one: a list, a huge backup among them,
+    // costs one pass however the files stand.
+    const std::string backup = fileName + kBackupSuffix;
     const std::optional<std::uint32_t> expected = ReadChecksum(fileName + kChecksumSuffix);
+    const bool backupMatches = expected && FileChecksum(backup) == expected;
     TMemoryStream memory(16384, 16384, 0);
-    int kept = 0;
-    try {
-        memory.LoadFromFile(fileName + kBackupSuffix);
-        memory.Seek(0, kSeekFromBeginning);
-        LoadFromStream(&memory, -1);
-        kept = Count();
-        if (expected && Checksum(memory) == *expected) {
-            return;
-        }
-    } catch (const std::exception&) {
-        kept = 0;
-        Clear();
-    }
-    // The data file's records go after the backup's, and one of the two sets is removed again
-    // once it is known whether the data file loads completely.
-    try {
-        memory.LoadFromFile(fileName);
-        memory.Seek(0, kSeekFromBeginning);
-        LoadFromStream(&memory, -1);
-    } catch (const std::exception&) {
-        for (int index = Count() - 1; index >= kept; --index) {
-            Delete(index);
-        }
+    if (backupMatches && LoadWhole(memory, backup, expected)) {
         return;
     }
-    for (int index = kept - 1; index >= 0; --index) {
-        Delete(index);
+    if (LoadWhole(memory, fileName, std::nullopt) || backupMatches) {
+        return;  // a matching backup that did not load would not load unverified either
+    }
+    (void)LoadWhole(memory, backup, std::nullopt);
+}
+
+bool TNamedObjectList::LoadWhole(TMemoryStream& memory, const std::string& fileName,
+                                 std::optional<std::uint32_t> expected)
+{
+    try {
+        memory.LoadFromFile(fileName);
+        // Read twice: the backup may have been replaced since its checksum was taken.
+        if (expected && Checksum(memory) != *expected) {
+            return false;
+        }
+        memory.Seek(0, kSeekFromBeginning);
+        LoadFromStream(&memory, -1);
+        return true;
+    } catch (const std::exception&) {
+        for (int index = Count() - 1; index >= 0; --index) {
+            Delete(index);
+        }
+        return false;
     }
 }
 

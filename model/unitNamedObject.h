@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,7 @@
 namespace kestrix {
 
 class TNamedObjectList;
+class TMemoryStream;
 class TStream;
 
 // Event codes a list sends to its subscribers; 0, 5, 6 and 8 are named but never sent.
@@ -152,6 +154,8 @@ public:
     // Replaces the records by the file's. Unguarded: failures propagate, records read before
     // them stay. Guarded, in order of preference: the backup when its checksum matches, the
     // data file when it loads completely, the backup unverified, an empty list; never fails.
+    // Only the records kept are added (a file that fails part way has its records removed
+    // again, last first), and a backup is held in memory only when it is loaded.
     // Anything but a regular file (a FIFO, a device) counts as missing and is never opened.
     // Does nothing while the list is saving or loading.
     virtual void LoadFromFile(const std::string& fileName);
@@ -169,6 +173,10 @@ protected:
 
 private:
     void LoadGuarded(const std::string& fileName);
+    // Loads the records of the file, which must have the checksum expected when one is given;
+    // false, and no records left, when it cannot be read or does not load to its end.
+    bool LoadWhole(TMemoryStream& memory, const std::string& fileName,
+                   std::optional<std::uint32_t> expected);
     // Moves the record out of Items into the park; false when it is not in Items.
     bool Reject(const TNamedObject* record);
     std::unique_ptr<TNamedObject> Detach(const TNamedObject* record);

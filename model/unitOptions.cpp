@@ -1,12 +1,9 @@
 #include "model/unitOptions.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cassert>
 #include <charconv>
+#include <iterator>
 #include <system_error>
 
 #include "support/unitSafeFiles.h"
@@ -20,6 +17,7 @@ constexpr std::string_view kNameChars = "Chars";
 constexpr std::string_view kNameReadable = "Readable";
 constexpr std::string_view kTrue = "TRUE";
 constexpr std::string_view kFalse = "FALSE";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // Stood for a zero byte in values of the quoted form.
 constexpr std::string_view kZeroMarker = "=>\x01NULL\x01<=";
 
@@ -188,11 +186,18 @@ std::string DecodeValue(std::string_view stored)
 
 void TOptionsList::LoadFromFile(const std::filesystem::path& fileName)
 {
+    std::string text;
     try {
-        SetText(ReadRegularFile(fileName, kMaxOptionsFileSize));
+        text = ReadRegularFile(fileName, kMaxOptionsFileSize);
     } catch (const TSafeFileError& failure) {
         throw TOptionsError(std::string("Cannot read the options file: ") + failure.what());
     }
+    // Editors that save "UTF-8 with BOM" put it before the first name, which would then match
+    // no setting.
+    if (text.starts_with(kByteOrderMark)) {
+        text.erase(0, kByteOrderMark.size());
+    }
+    SetText(text);
 }
 
 void TOptionsList::SaveToFile(const std::filesystem::path& fileName) const
@@ -200,17 +205,11 @@ void TOptionsList::SaveToFile(const std::filesystem::path& fileName) const
     const std::string text = GetText();
     // Only what a load can read back is written, and a file that a load could not have read
     // (too large, or unreadable) holds lines this list never saw: it is left as it is.
-    struct stat existing
-    {
-    };
-    const bool exists = ::stat(fileName.c_str(), &existing) == 0;
-    if (text.size() > static_cast<std::size_t>(kMaxOptionsFileSize) ||
-        (exists && (existing.st_size > kMaxOptionsFileSize ||
-                    ::faccessat(AT_FDCWD, fileName.c_str(), R_OK, AT_EACCESS) != 0))) {
+    if (text.size() > static_cast<std::size_t>(kMaxOptionsFileSize)) {
         throw TOptionsError("Cannot write the options file: it could not be read back");
     }
     try {
-        ReplaceFile(fileName, text, TFileAccess::KeepExisting);
+        ReplaceFile(fileName, text, TFileAccess::KeepExisting, kMaxOptionsFileSize);
     } catch (const TSafeFileError& failure) {
         throw TOptionsError(std::string("Cannot write the options file: ") + failure.what());
     }
@@ -300,6 +299,36 @@ void TOptionsList::WriteBool(std::string_view name, bool flag)
     WriteString(name, flag ? kTrue : kFalse);
 }
 
+namespace {
+
+// A file near the bound grows past it when the settings grow or its bare LF breaks become
+// CR LF, and would then never be saved again: the four settings take precedence over the
+// other lines, which go from the first on until the whole fits.
+void MakeRoomForSettings(TOptionsList& options)
+{
+    const std::string text = options.GetText();
+    if (text.size() <= static_cast<std::size_t>(kMaxOptionsFileSize)) {
+        return;
+    }
+    std::size_t excess = text.size() - static_cast<std::size_t>(kMaxOptionsFileSize);
+    const int settings[] = {options.IndexOfName(kNameLength), options.IndexOfName(kNameNumber),
+                            options.IndexOfName(kNameChars), options.IndexOfName(kNameReadable)};
+    std::string kept;
+    kept.reserve(text.size() - excess);
+    for (int index = 0; index < options.Count(); ++index) {
+        const std::string& line = options.GetLine(index);
+        if (excess > 0 &&
+            std::find(std::begin(settings), std::end(settings), index) == std::end(settings)) {
+            excess -= std::min(excess, line.size() + 2);
+            continue;
+        }
+        kept.append(line).append("\r\n");
+    }
+    options.SetText(kept);
+}
+
+}  // namespace
+
 bool LoadOptions(TOptionsList& options, const std::filesystem::path& fileName,
                  TGenerateOptions& settings) noexcept
 {
@@ -330,6 +359,7 @@ bool SaveOptions(TOptionsList& options, const std::filesystem::path& fileName,
             options.WriteString(kNameChars, settings.Chars);
         }
         options.WriteBool(kNameReadable, settings.Readable);
+        MakeRoomForSettings(options);
         options.SaveToFile(fileName);
         return true;
     } catch (...) {

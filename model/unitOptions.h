@@ -14,12 +14,13 @@ namespace kestrix {
 // Reads the plain form the program writes and the older quoted form ("%...%").
 [[nodiscard]] std::string DecodeValue(std::string_view stored);
 
-// A larger settings file is not the program's and counts as missing.
-inline constexpr std::int64_t kMaxOptionsFileSize = 64 * 1024;
+// A larger settings file is not the program's and counts as missing. Room for the longest
+// allowed characters, escaped, beside everything else.
+inline constexpr std::int64_t kMaxOptionsFileSize = 256 * 1024;
 // The allowed-characters text is a set of at most 256 distinct bytes; a stored text many times
 // that long is no setting anybody made and would hold up start-up, so it is neither read nor
-// written.
-inline constexpr std::size_t kMaxCharsLength = 4096;
+// written. The window refuses a longer text where it is typed.
+inline constexpr std::size_t kMaxCharsLength = 65536;
 
 class TOptionsError : public std::runtime_error
 {
@@ -34,10 +35,10 @@ class TOptionsList
 public:
     TOptionsList() = default;
 
-    // Replaces all lines with those of the file; throws TOptionsError when it cannot be read,
-    // leaving the lines as they were. Anything but a regular file of at most
-    // kMaxOptionsFileSize bytes cannot be read (a FIFO is never opened, so start-up never
-    // waits for one).
+    // Replaces all lines with those of the file, less a UTF-8 byte-order mark at its start;
+    // throws TOptionsError when it cannot be read, leaving the lines as they were. Anything but a
+    // regular file of at most kMaxOptionsFileSize bytes cannot be read (a FIFO is never opened, so
+    // start-up never waits for one).
     void LoadFromFile(const std::filesystem::path& fileName);
     // Writes all lines, each ended by CR LF, through a complete new file that then replaces the
     // old one (see ReplaceFile), so a failed save leaves the previous file whole. Writes
@@ -92,8 +93,9 @@ struct TGenerateOptions
 bool LoadOptions(TOptionsList& options, const std::filesystem::path& fileName,
                  TGenerateOptions& settings) noexcept;
 // Exit: writes the four settings into options and saves them; a Chars longer than
-// kMaxCharsLength leaves the stored one as it was. Never throws; false when the file was not
-// written.
+// kMaxCharsLength leaves the stored one as it was. When the whole would pass
+// kMaxOptionsFileSize, lines other than the four settings are left out, first ones first. Never
+// throws; false when the file was not written.
 bool SaveOptions(TOptionsList& options, const std::filesystem::path& fileName,
                  const TGenerateOptions& settings) noexcept;
 

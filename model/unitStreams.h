@@ -70,8 +70,8 @@ public:
 class TFileStream final : public TStream
 {
 public:
-    // TFileOpenError when the file cannot be opened, or is no regular file (a FIFO or device
-    // in its place is not opened at all, so it cannot block).
+    // TFileOpenError when the file cannot be opened, is no regular file (a FIFO or device in
+    // its place is not opened at all, so it cannot block) or lies behind another user's link.
     explicit TFileStream(const std::string& fileName);
     ~TFileStream() override;
 

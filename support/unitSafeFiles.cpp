@@ -1,5 +1,6 @@
 #include "support/unitSafeFiles.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -7,10 +8,11 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 namespace kestrix {
 namespace {
@@ -19,9 +21,13 @@ namespace fs = std::filesystem;
 
 constexpr const char* kNotRegular = "Not a regular file";
 constexpr const char* kOtherOwner = "Owned by another user";
+constexpr const char* kOtherLinkOwner = "A link owned by another user";
 constexpr const char* kMissingLinkTarget = "A link to a missing file";
+constexpr const char* kNotReadBack = "It could not have been read";
 // A temporary is the target's name, this, the process id, "-" and a count.
 constexpr std::string_view kTemporaryMark = ".tmp";
+// As many links in a row as the system itself follows.
+constexpr int kMaxLinks = 40;
 
 TSafeFileError Failure(int error)
 {
@@ -38,17 +44,18 @@ public:
             ::close(Descriptor);
         }
     }
+    TDescriptor(TDescriptor&& other) noexcept : Descriptor(std::exchange(other.Descriptor, -1)) {}
+    TDescriptor& operator=(TDescriptor&& other) noexcept
+    {
+        std::swap(Descriptor, other.Descriptor);
+        return *this;
+    }
     TDescriptor(const TDescriptor&) = delete;
     TDescriptor& operator=(const TDescriptor&) = delete;
 
     [[nodiscard]] int Get() const { return Descriptor; }
     // Hands the descriptor over to the caller, who closes it.
-    [[nodiscard]] int Release()
-    {
-        const int descriptor = Descriptor;
-        Descriptor = -1;
-        return descriptor;
-    }
+    [[nodiscard]] int Release() { return std::exchange(Descriptor, -1); }
 
 private:
     int Descriptor;
@@ -64,43 +71,160 @@ fs::path FolderOf(const fs::path& fileName)
     return fileName.has_parent_path() ? fileName.parent_path() : fs::path(".");
 }
 
-// What a save of fileName replaces: the name itself, or for a link the regular file it ends
-// at, so that the link survives. Anything else is refused before a byte is written: renaming
-// over a device, FIFO, socket or folder would destroy it, and a file of another user would
-// change hands (a link to one may have been planted to make this program overwrite it).
-fs::path SaveTarget(const fs::path& fileName, struct stat& existing, bool& exists)
+// ".", ".." and an empty last name (a trailing "/") name no entry of a folder of their own.
+bool IsEntryName(const fs::path& name)
 {
-    exists = false;
-    if (::lstat(fileName.c_str(), &existing) != 0) {
-        if (errno == ENOENT) {
-            return fileName;
-        }
+    return !name.empty() && name != "." && name != "..";
+}
+
+TDescriptor OpenAt(int base, const fs::path& path, int flags)
+{
+    TDescriptor opened(::openat(base, path.c_str(), flags | O_CLOEXEC));
+    if (opened.Get() < 0) {
         throw Failure(errno);
     }
-    fs::path target = fileName;
-    if (S_ISLNK(existing.st_mode)) {
-        const std::unique_ptr<char, decltype(&std::free)> resolved(
-            ::realpath(fileName.c_str(), nullptr), &std::free);
-        if (!resolved) {
-            throw errno == ENOENT ? TSafeFileError(kMissingLinkTarget) : Failure(errno);
+    return opened;
+}
+
+// The text of the link name in folder, read from the very link whose owner was checked, so
+// that a link put in its place meanwhile is not followed. Only the user's own links lead
+// elsewhere: the rule the kernel keeps in shared sticky folders, kept everywhere, since a
+// link of another user can only have been put there to make this program write or read
+// what that user cannot.
+fs::path OwnLinkText(int folder, const fs::path& name)
+{
+    const TDescriptor link = OpenAt(folder, name, O_PATH | O_NOFOLLOW);
+    struct stat status
+    {
+    };
+    if (::fstat(link.Get(), &status) != 0) {
+        throw Failure(errno);
+    }
+    if (S_ISLNK(status.st_mode) && status.st_uid != ::geteuid()) {
+        throw TSafeFileError(kOtherLinkOwner);
+    }
+    std::string text(4096, '\0');
+    const ssize_t length = ::readlinkat(link.Get(), "", text.data(), text.size());
+    if (length < 0) {
+        throw Failure(errno);  // EINVAL: no longer a link; nothing is followed
+    }
+    if (length == 0 || static_cast<std::size_t>(length) >= text.size()) {
+        throw Failure(ENAMETOOLONG);
+    }
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
+// Opens the folder path names (relative to base), following the names before its last one
+// as the system does and the last one only through links of this user.
+TDescriptor OpenFolder(int base, const fs::path& path, int& linksLeft)
+{
+    TDescriptor parent(-1);
+    fs::path name = path;
+    for (;;) {
+        const int from = parent.Get() >= 0 ? parent.Get() : base;
+        if (!IsEntryName(name.filename())) {
+            return OpenAt(from, name, O_RDONLY | O_DIRECTORY);
         }
-        target = resolved.get();
-        if (::stat(target.c_str(), &existing) != 0) {
+        TDescriptor folder = OpenAt(from, FolderOf(name), O_RDONLY | O_DIRECTORY);
+        name = name.filename();
+        TDescriptor opened(
+            ::openat(folder.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (opened.Get() >= 0) {
+            return opened;
+        }
+        const int error = errno;
+        struct stat status
+        {
+        };
+        if ((error != ELOOP && error != ENOTDIR) ||
+            ::fstatat(folder.Get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISLNK(status.st_mode)) {
+            throw Failure(error);
+        }
+        if (--linksLeft < 0) {
+            throw Failure(ELOOP);
+        }
+        name = OwnLinkText(folder.Get(), name);
+        parent = name.is_absolute() ? TDescriptor(-1) : std::move(folder);
+        base = AT_FDCWD;
+    }
+}
+
+// A name pinned to its folder: every later look at the entry, and a save's temporary, clean-up
+// and rename, go through Folder, so that swapping the folder's name for a link in between
+// changes nothing for them.
+struct TPinnedEntry
+{
+    TDescriptor Folder{-1};
+    std::string Name;
+    bool Linked = false;  // reached through a link of this user
+};
+
+TPinnedEntry PinEntry(const fs::path& fileName)
+{
+    TPinnedEntry entry;
+    int linksLeft = kMaxLinks;
+    fs::path path = fileName;
+    for (;;) {
+        TDescriptor folder = OpenFolder(entry.Folder.Get() >= 0 ? entry.Folder.Get() : AT_FDCWD,
+                                        FolderOf(path), linksLeft);
+        const fs::path name = path.filename();
+        struct stat status
+        {
+        };
+        if (!IsEntryName(name) ||
+            ::fstatat(folder.Get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISLNK(status.st_mode)) {
+            entry.Folder = std::move(folder);
+            entry.Name = name.string();
+            return entry;
+        }
+        if (--linksLeft < 0) {
+            throw Failure(ELOOP);
+        }
+        path = OwnLinkText(folder.Get(), name);
+        entry.Folder = path.is_absolute() ? TDescriptor(-1) : std::move(folder);
+        entry.Linked = true;
+    }
+}
+
+// What a save replaces: the entry itself, or for a link of this user the regular file it ends
+// at, so that the link survives. Anything else is refused before a byte is written: renaming
+// over a device, FIFO, socket or folder would destroy it, and a file of another user would
+// change hands.
+bool CheckSaveTarget(const TPinnedEntry& entry, struct stat& existing,
+                     std::optional<std::int64_t> readBackLimit)
+{
+    if (!IsEntryName(entry.Name)) {
+        throw TSafeFileError(kNotRegular);
+    }
+    if (::fstatat(entry.Folder.Get(), entry.Name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) {
             throw Failure(errno);
         }
+        if (entry.Linked) {
+            throw TSafeFileError(kMissingLinkTarget);
+        }
+        return false;
     }
     if (!S_ISREG(existing.st_mode)) {
         throw TSafeFileError(kNotRegular);
     }
-    if (existing.st_uid != ::geteuid()) {
+    const uid_t user = ::geteuid();
+    if (existing.st_uid != user) {
         throw TSafeFileError(kOtherOwner);
     }
-    // The rename needs only the folder's permission; a file made read-only stays as it is.
-    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-        throw Failure(errno);
+    // The owner's bits decide for the owner; the superuser may read and write any file. The
+    // rename itself needs only the folder's permission: a file made read-only stays as it is.
+    if (user != 0 && (existing.st_mode & S_IWUSR) == 0) {
+        throw Failure(EACCES);
     }
-    exists = true;
-    return target;
+    if (readBackLimit &&
+        (existing.st_size > *readBackLimit || (user != 0 && (existing.st_mode & S_IRUSR) == 0))) {
+        throw TSafeFileError(kNotReadBack);
+    }
+    return true;
 }
 
 bool IsTemporaryName(std::string_view name, std::string_view base)
@@ -122,20 +246,31 @@ bool IsTemporaryName(std::string_view name, std::string_view base)
     return true;
 }
 
+struct TFolderListCloser
+{
+    void operator()(DIR* list) const { ::closedir(list); }
+};
+
 // A save holds a lock on its temporary from its creation until the rename, and a killed
 // process loses its locks; a temporary whose lock can be had is therefore a leftover.
-void RemoveStaleTemporaries(const fs::path& target)
+void RemoveStaleTemporaries(int folder, const std::string& base)
 {
-    const std::string base = target.filename().string();
-    std::error_code error;
-    fs::directory_iterator entry(FolderOf(target), error);
-    for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
-        const fs::path& path = entry->path();
-        if (!IsTemporaryName(path.filename().native(), base)) {
+    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0) {
+        return;
+    }
+    const std::unique_ptr<DIR, TFolderListCloser> entries(::fdopendir(listed));
+    if (!entries) {
+        ::close(listed);
+        return;
+    }
+    while (const dirent* entry = ::readdir(entries.get())) {
+        const char* name = entry->d_name;
+        if (!IsTemporaryName(name, base)) {
             continue;
         }
         const TDescriptor file(
-            ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+            ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat opened
         {
         };
@@ -146,8 +281,8 @@ void RemoveStaleTemporaries(const fs::path& target)
             opened.st_uid != ::geteuid() || ::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
             continue;
         }
-        if (::lstat(path.c_str(), &named) == 0 && SameFile(opened, named)) {
-            ::unlink(path.c_str());
+        if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(opened, named)) {
+            ::unlinkat(folder, name, 0);
         }
     }
 }
@@ -156,15 +291,14 @@ void RemoveStaleTemporaries(const fs::path& target)
 class TTemporaryFile final
 {
 public:
-    TTemporaryFile(const fs::path& target, mode_t mode)
+    TTemporaryFile(int folder, const std::string& target, mode_t mode) : Folder(folder)
     {
         static std::atomic<unsigned> attempt{0};
         for (int tries = 0; tries < 100; ++tries) {
-            fs::path name = target;
-            name += std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" +
-                    std::to_string(attempt++);
-            TDescriptor file(
-                ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+            std::string name = target + std::string(kTemporaryMark) + std::to_string(::getpid()) +
+                               "-" + std::to_string(attempt++);
+            TDescriptor file(::openat(Folder, name.c_str(),
+                                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
             if (file.Get() < 0) {
                 if (errno == EEXIST) {
                     continue;
@@ -189,7 +323,7 @@ public:
     ~TTemporaryFile()
     {
         if (!Renamed) {
-            ::unlink(Name.c_str());
+            ::unlinkat(Folder, Name.c_str(), 0);
         }
     }
     TTemporaryFile(const TTemporaryFile&) = delete;
@@ -198,9 +332,9 @@ public:
     [[nodiscard]] int Get() const { return File->Get(); }
 
     // Closed after the rename, so that its lock keeps other saves' hands off until then.
-    void RenameTo(const fs::path& target)
+    void RenameTo(const std::string& target)
     {
-        if (::rename(Name.c_str(), target.c_str()) != 0) {
+        if (::renameat(Folder, Name.c_str(), Folder, target.c_str()) != 0) {
             throw Failure(errno);
         }
         Renamed = true;
@@ -208,7 +342,8 @@ public:
     }
 
 private:
-    fs::path Name;
+    int Folder;
+    std::string Name;
     std::optional<TDescriptor> File;
     bool Renamed = false;
 };
@@ -227,69 +362,115 @@ void WriteAll(int descriptor, std::string_view bytes)
     }
 }
 
+// The group first: a change of owner may clear mode bits. A group the user cannot give the
+// new file does not pass its rights on to the user's own group.
+void TakeOverAccess(int file, const struct stat& existing, bool ownerOnly)
+{
+    mode_t mode = ownerOnly ? 0600 : existing.st_mode & 0777;
+    if (::fchown(file, static_cast<uid_t>(-1), existing.st_gid) != 0) {
+        mode &= ~static_cast<mode_t>(S_IRWXG);
+    }
+    if (::fchmod(file, mode) != 0) {
+        throw Failure(errno);
+    }
+}
+
 }  // namespace
 
-void ReplaceFile(const fs::path& fileName, std::string_view bytes, TFileAccess access)
+void ReplaceFile(const fs::path& fileName, std::string_view bytes, TFileAccess access,
+                 std::optional<std::int64_t> readBackLimit)
 {
+    const TPinnedEntry target = PinEntry(fileName);
     struct stat existing
     {
     };
-    bool exists = false;
-    const fs::path target = SaveTarget(fileName, existing, exists);
-    RemoveStaleTemporaries(target);
+    const bool exists = CheckSaveTarget(target, existing, readBackLimit);
+    const int folder = target.Folder.Get();
+    RemoveStaleTemporaries(folder, target.Name);
 
     const bool ownerOnly = access == TFileAccess::OwnerOnly;
-    TTemporaryFile temporary(target, ownerOnly ? 0600 : 0666);
-    if (ownerOnly || exists) {
-        const mode_t mode = ownerOnly ? 0600 : existing.st_mode & 0777;
-        if (::fchmod(temporary.Get(), mode) != 0) {
-            throw Failure(errno);
-        }
+    TTemporaryFile temporary(folder, target.Name, ownerOnly || exists ? 0600 : 0666);
+    if (exists) {
+        TakeOverAccess(temporary.Get(), existing, ownerOnly);
     }
     WriteAll(temporary.Get(), bytes);
     // On disk before the rename: after a crash the name holds the old bytes or the new ones.
     if (::fsync(temporary.Get()) != 0) {
         throw Failure(errno);
     }
-    temporary.RenameTo(target);
+    temporary.RenameTo(target.Name);
     // Makes the rename itself durable; the new file is complete either way.
-    const TDescriptor folder(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.Get() >= 0) {
-        (void)::fsync(folder.Get());
+    (void)::fsync(folder);
+}
+
+bool IsOwnEntry(const fs::path& fileName) noexcept
+{
+    try {
+        int linksLeft = kMaxLinks;
+        const TDescriptor folder = OpenFolder(AT_FDCWD, FolderOf(fileName), linksLeft);
+        struct stat status
+        {
+        };
+        return IsEntryName(fileName.filename()) &&
+               ::fstatat(folder.Get(), fileName.filename().c_str(), &status, AT_SYMLINK_NOFOLLOW) ==
+                   0 &&
+               status.st_uid == ::geteuid();
+    } catch (const std::exception&) {
+        return false;
     }
 }
 
 int OpenRegularFile(const fs::path& fileName)
 {
-    // Looked at before opening: opening a FIFO waits for a writer, and opening a device may
-    // already do something.
-    struct stat named
-    {
-    };
-    if (::stat(fileName.c_str(), &named) != 0) {
-        throw Failure(errno);
+    // Twice at most: a save that renames a new file over the name between the look and the
+    // open makes the open meet the new file, which reads as well as the old one; only a name
+    // that turns into something else in between is looked at again.
+    for (int attempt = 0;; ++attempt) {
+        const bool last = attempt == 1;
+        const TPinnedEntry entry = PinEntry(fileName);
+        const int folder = entry.Folder.Get();
+        // Looked at before opening: opening a FIFO waits for a writer, and opening a device
+        // may already do something.
+        struct stat named
+        {
+        };
+        if (::fstatat(folder, entry.Name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+            throw Failure(errno);
+        }
+        if (!S_ISREG(named.st_mode)) {
+            if (S_ISLNK(named.st_mode) && !last) {
+                continue;
+            }
+            throw TSafeFileError(kNotRegular);
+        }
+        // Non-blocking in case the name was swapped for a FIFO in between; the check after the
+        // open sees such a swap.
+        TDescriptor file(
+            ::openat(folder, entry.Name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+        if (file.Get() < 0) {
+            if ((errno == ELOOP || errno == ENOENT) && !last) {
+                continue;
+            }
+            throw Failure(errno);
+        }
+        struct stat opened
+        {
+        };
+        if (::fstat(file.Get(), &opened) != 0) {
+            throw Failure(errno);
+        }
+        if (!S_ISREG(opened.st_mode)) {
+            if (!last) {
+                continue;
+            }
+            throw TSafeFileError(kNotRegular);
+        }
+        // Reads of a regular file never wait anyway; the flag goes so that the descriptor is
+        // an ordinary one for whoever holds it next.
+        (void)::fcntl(file.Get(), F_SETFL, ::fcntl(file.Get(), F_GETFL) & ~O_NONBLOCK);
+        return file.Release();
     }
-    if (!S_ISREG(named.st_mode)) {
-        throw TSafeFileError(kNotRegular);
-    }
-    // Non-blocking in case the name was swapped for a FIFO in between; the check after the
-    // open sees such a swap.
-    TDescriptor file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (file.Get() < 0) {
-        throw Failure(errno);
-    }
-    struct stat opened
-    {
-    };
-    if (::fstat(file.Get(), &opened) != 0 || !S_ISREG(opened.st_mode) || !SameFile(named, opened)) {
-        throw TSafeFileError(kNotRegular);
-    }
-    // Reads of a regular file never wait anyway; the flag goes so that the descriptor is
-    // an ordinary one for whoever holds it next.
-    (void)::fcntl(file.Get(), F_SETFL, ::fcntl(file.Get(), F_GETFL) & ~O_NONBLOCK);
-    return file.Release();
 }
-
 std::string ReadRegularFile(const fs::path& fileName, std::int64_t maxSize)
 {
     const TDescriptor file(OpenRegularFile(fileName));

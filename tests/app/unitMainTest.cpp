@@ -34,6 +34,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QWindow>
 
 #include <QtTest>
@@ -230,6 +231,17 @@ private slots:
         QVERIFY(QFile::link(Folder->filePath(QStringLiteral("gone")),
                             bin + QStringLiteral("/config.dat")));
         QCOMPARE(ConfigFilePath(bin), beside(bin));
+
+        // Another user's entry makes none, even a link to this user's own settings.
+        if (::geteuid() == 0) {
+            const QString shared = Folder->filePath(QStringLiteral("shared"));
+            QVERIFY(QDir().mkpath(shared));
+            const QByteArray planted = QFile::encodeName(shared + QStringLiteral("/config.dat"));
+            QVERIFY(QFile::link(portable + QStringLiteral("/config.dat"),
+                                QString::fromLocal8Bit(planted)));
+            QCOMPARE(::lchown(planted.constData(), 65534, 65534), 0);
+            QCOMPARE(ConfigFilePath(shared), userFile);
+        }
     }
 
     void SpecialSettingsFilesKeepTheBuiltInSettingsAndStayAsTheyWere()
@@ -270,6 +282,28 @@ private slots:
         auto window = MakeWindow();
         QCOMPARE(window->sePasswordLength->value(), 12);
         QCOMPARE(window->AllowedCharsText().size(), 97);
+    }
+
+    void OverlongAllowedCharsAreRefusedWhereTyped()
+    {
+        const auto bound = static_cast<qsizetype>(kMaxCharsLength);
+        auto window = MakeWindow();
+        const QString before = window->AllowedCharsText();
+        window->memoAllowedChars->moveCursor(QTextCursor::End);
+        window->memoAllowedChars->insertPlainText(QString(bound, QLatin1Char('a')));
+        QTRY_COMPARE(window->AllowedCharsText(), before);
+        QCOMPARE(Messages, QStringList{QStringLiteral("The allowed chars can be at most 65536 "
+                                                      "characters long, line breaks counting "
+                                                      "two. [OK]")});
+        // Up to the bound it stays, and the next start shows it.
+        const qsizetype room = bound - before.size();
+        window->memoAllowedChars->insertPlainText(QString(room, QLatin1Char('b')));
+        QCoreApplication::processEvents();
+        QCOMPARE(window->AllowedCharsText().size(), bound);
+        window.reset();
+        window = MakeWindow();
+        QCOMPARE(window->AllowedCharsText().size(), bound);
+        QCOMPARE(Messages.size(), 1);
     }
 
     void SpinFieldsBringTypedValuesIntoRange()

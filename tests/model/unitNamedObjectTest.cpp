@@ -841,22 +841,40 @@ TEST(TNamedObjectList, ChecksumsOf2To31AndAboveAreMatched)
     EXPECT_EQ(Names(loaded), std::vector<std::string>{expected});
 }
 
-TEST(TNamedObjectList, GuardedLoadRemovesTheUntrustedBackupWithNotices)
+TEST(TNamedObjectList, GuardedLoadAddsOnlyTheRecordsItKeeps)
 {
-    const TTempFolder folder;
-    const std::string name = folder.File("list.dat");
-    WriteFile(name, StoredForm({"d1"}));
-    WriteFile(name + ".bkp", StoredForm({"b1", "b2"}));
-    TRecorder recorder;
-    TNamedObjectList list(true);
-    recorder.SubscribeTo(list);
-    list.LoadFromFile(name);
-    EXPECT_EQ(Names(list), std::vector<std::string>{"d1"});
-    const std::vector<std::int32_t> codes = Codes(recorder);
-    EXPECT_EQ(codes.front(), kEventBeginLoad);
-    EXPECT_EQ(std::count(codes.begin(), codes.end(), kEventRemoved), 2);
-    EXPECT_EQ(std::count(codes.begin(), codes.end(), kEventClear), 1);
-    EXPECT_EQ(codes.back(), kEventEndLoad);
+    // Once every record of an untrusted backup was added and then removed again, one at a time
+    // from the front: a large list without a checksum file took quadratic time.
+    const std::string saved = StoredForm({"d1", "d2", "d3"});
+    const struct
+    {
+        const char* what;
+        std::string data;
+        std::vector<std::string> expected;
+        std::int32_t removed;
+    } cases[] = {
+        {"data file loads", saved, {"d1", "d2", "d3"}, 0},
+        {"data file fails part way", saved.substr(0, saved.size() - 1), {"b1", "b2"}, 2},
+    };
+    for (const auto& c : cases) {
+        const TTempFolder folder;
+        const std::string name = folder.File("list.dat");
+        WriteFile(name, c.data);
+        WriteFile(name + ".bkp", StoredForm({"b1", "b2"}));
+        TRecorder recorder;
+        TNamedObjectList list(true);
+        recorder.SubscribeTo(list);
+        list.LoadFromFile(name);
+        EXPECT_EQ(Names(list), c.expected) << c.what;
+        const std::vector<std::int32_t> codes = Codes(recorder);
+        EXPECT_EQ(codes.front(), kEventBeginLoad);
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), kEventAdded),
+                  c.removed + static_cast<std::int32_t>(c.expected.size()))
+            << c.what;
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), kEventRemoved), c.removed) << c.what;
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), kEventClear), 1);
+        EXPECT_EQ(codes.back(), kEventEndLoad);
+    }
 }
 
 TEST(TNamedObjectList, UnguardedLoadReplacesAndReportsFailures)

@@ -361,6 +361,7 @@ TEST_F(TOptionsFileTest, ReadsEachSettingWithItsFallbackAndRange)
         bool readable;
     } cases[] = {
         {"length=12\r\n", 12, 10, "keep", false},
+        {"\xEF\xBB\xBFLength=12\r\n", 12, 10, "keep", false},  // saved as UTF-8 with BOM
         {"Length =12\r\n", 8, 10, "keep", false},
         {"Length=500\r\nNumber=5000", 100, 1000, "keep", false},
         {"Length=-4\r\nNumber=0", 3, 1, "keep", false},
@@ -416,6 +417,50 @@ TEST_F(TOptionsFileTest, AllowedCharsSurviveRoundTrip)
     TOptionsList again;
     TGenerateOptions restored;
     ASSERT_TRUE(LoadOptions(again, File, restored));
+    EXPECT_EQ(restored.Chars, settings.Chars);
+}
+
+TEST_F(TOptionsFileTest, LongestAllowedCharsSurviveRoundTripEscaped)
+{
+    // Every byte escaped: the longest stored form there is.
+    TOptionsList options;
+    TGenerateOptions settings;
+    settings.Chars.assign(kMaxCharsLength, '\xE9');
+    ASSERT_TRUE(SaveOptions(options, File, settings));
+    TOptionsList again;
+    TGenerateOptions restored;
+    ASSERT_TRUE(LoadOptions(again, File, restored));
+    EXPECT_EQ(restored.Chars, settings.Chars);
+}
+
+TEST_F(TOptionsFileTest, AFileNearTheBoundStillTakesTheSettings)
+{
+    // Bare LF breaks become CR LF, and a longer Chars needs room too: the other lines give way,
+    // first ones first.
+    std::string file = "Length=12\n";
+    for (int line = 0; file.size() + 30 < static_cast<std::size_t>(kMaxOptionsFileSize); ++line) {
+        file += "Note" + std::to_string(line % 10) + "=abcdefgh\n";
+    }
+    file += "Last=kept\n";
+    ASSERT_LE(file.size(), static_cast<std::size_t>(kMaxOptionsFileSize));
+    WriteFile(file);
+    TOptionsList options;
+    TGenerateOptions settings;
+    ASSERT_TRUE(LoadOptions(options, File, settings));
+    EXPECT_EQ(settings.Length, 12);
+    settings.Length = 30;
+    settings.Chars = std::string(1000, '\x01');
+    ASSERT_TRUE(SaveOptions(options, File, settings));
+
+    const std::string saved = ReadFile();
+    EXPECT_LE(saved.size(), static_cast<std::size_t>(kMaxOptionsFileSize));
+    EXPECT_TRUE(saved.starts_with("Length=30\r\nNote")) << saved.substr(0, 40);
+    EXPECT_TRUE(saved.ends_with("\r\nLast=kept\r\nNumber=10\r\nChars=" +
+                                EncodeValue(settings.Chars) + "\r\nReadable=FALSE\r\n"));
+    TOptionsList again;
+    TGenerateOptions restored;
+    ASSERT_TRUE(LoadOptions(again, File, restored));
+    EXPECT_EQ(restored.Length, 30);
     EXPECT_EQ(restored.Chars, settings.Chars);
 }
 

@@ -1,5 +1,8 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -7,13 +10,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <new>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -110,6 +117,31 @@ void HandToChild(const std::string& path)
     }
 }
 
+// A flag that processes forked after its creation see change: how a test stops its racers.
+class TSharedFlag
+{
+public:
+    TSharedFlag()
+        : Flag(static_cast<std::atomic<bool>*>(::mmap(nullptr, sizeof(std::atomic<bool>),
+                                                      PROT_READ | PROT_WRITE,
+                                                      MAP_SHARED | MAP_ANONYMOUS, -1, 0)))
+    {
+        if (Flag == MAP_FAILED) {
+            throw std::runtime_error("no shared memory");
+        }
+        new (Flag) std::atomic<bool>(false);
+    }
+    ~TSharedFlag() { ::munmap(Flag, sizeof(std::atomic<bool>)); }
+    TSharedFlag(const TSharedFlag&) = delete;
+    TSharedFlag& operator=(const TSharedFlag&) = delete;
+
+    [[nodiscard]] bool IsSet() const { return Flag->load(); }
+    void Set() const { Flag->store(true); }
+
+private:
+    std::atomic<bool>* Flag;
+};
+
 TEST(ReplaceFile, WritesWholeFilesWithTheAccessAsked)
 {
     const TTempFolder folder;
@@ -184,6 +216,22 @@ TEST(ReplaceFile, FollowsALinkToAFileOfItsOwnAndKeepsTheLink)
     EXPECT_EQ(ReadFile(real), "new");
     EXPECT_EQ(Mode(real), 0640u);
     EXPECT_EQ(Entries(folder.File("dotfiles")), std::set<std::string>{"config.dat"});
+
+    // Relative links, a chain of them, and a folder that is a link: each read from where the
+    // link lies.
+    fs::create_symlink("dotfiles", folder.File("settings"));
+    fs::create_symlink("config.dat", folder.File("again.dat"));
+    fs::create_symlink("../again.dat", folder.File("dotfiles/chained.dat"));
+    for (const char* name : {"settings/config.dat", "again.dat", "dotfiles/chained.dat"}) {
+        ReplaceFile(folder.File(name), name, TFileAccess::KeepExisting);
+        EXPECT_EQ(ReadFile(real), name);
+        EXPECT_EQ(ReadRegularFile(folder.File(name), 100), name);
+        EXPECT_TRUE(IsOwnEntry(folder.File(name)));
+    }
+    EXPECT_EQ(Entries(folder.File("dotfiles")),
+              (std::set<std::string>{"config.dat", "chained.dat"}));
+    EXPECT_EQ(Entries(folder.File("")),
+              (std::set<std::string>{"again.dat", "config.dat", "dotfiles", "settings"}));
 }
 
 TEST(ReplaceFile, LeavesFilesOfOtherUsersAlone)
@@ -201,6 +249,27 @@ TEST(ReplaceFile, LeavesFilesOfOtherUsersAlone)
     EXPECT_EQ(Refusal(victim, "mine", TFileAccess::OwnerOnly), "Owned by another user");
     EXPECT_EQ(ReadFile(victim), "theirs");
     EXPECT_EQ(Entries(folder.File("")), (std::set<std::string>{"config.dat", "victim"}));
+}
+
+TEST(ReplaceFile, KeepsTheGroupOfTheReplacedFile)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only the superuser can give a file any group";
+    }
+    const TTempFolder folder;
+    const std::string name = folder.File("shared.txt");
+    WriteFile(name, "old");
+    ASSERT_EQ(::chown(name.c_str(), 0, kNobody), 0);
+    ASSERT_EQ(::chmod(name.c_str(), 0640), 0);
+    for (const TFileAccess access : {TFileAccess::KeepExisting, TFileAccess::OwnerOnly}) {
+        ReplaceFile(name, "new", access);
+        struct stat status
+        {
+        };
+        ASSERT_EQ(::stat(name.c_str(), &status), 0);
+        EXPECT_EQ(status.st_gid, kNobody);
+        EXPECT_EQ(status.st_mode & 0777, access == TFileAccess::OwnerOnly ? 0600u : 0640u);
+    }
 }
 
 TEST(ReplaceFile, FailedSaveLeavesTheOldFileAndSaysWhy)
@@ -286,6 +355,122 @@ TEST(ReplaceFile, NextSaveRemovesWhatAKilledSaveLeft)
     ::close(busyFile);
 }
 
+TEST(ReplaceFile, FollowsNoLinkThatAnotherUserPlanted)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only the superuser can give a link away";
+    }
+    // A shared sticky folder: somebody else's link there points at this user's own file.
+    const TTempFolder folder;
+    ASSERT_EQ(::chmod(folder.File("").c_str(), 01777), 0);
+    const std::string own = folder.File("bashrc");
+    WriteFile(own, "export PATH\n");
+    const std::string planted = folder.File("config.dat");
+    fs::create_symlink(own, planted);
+    ASSERT_EQ(::lchown(planted.c_str(), kNobody, kNobody), 0);
+
+    EXPECT_EQ(Refusal(planted, "Length=8\r\n"), "A link owned by another user");
+    EXPECT_EQ(Refusal(planted, "Length=8\r\n", TFileAccess::OwnerOnly),
+              "A link owned by another user");
+    EXPECT_THROW((void)ReadRegularFile(planted, 100), TSafeFileError);
+    EXPECT_FALSE(IsOwnEntry(planted));
+    EXPECT_TRUE(IsOwnEntry(own));
+    EXPECT_EQ(ReadFile(own), "export PATH\n");
+    EXPECT_EQ(Entries(folder.File("")), (std::set<std::string>{"bashrc", "config.dat"}));
+}
+
+// A save must touch nothing outside the folder it looked at, however the folder's name is
+// swapped for a link of the same user to another folder in the middle of it. The racer swaps
+// as soon as a save opens the folder (the many files make the listing of leftovers long), and
+// swaps back once anything happens in the other folder.
+TEST(ReplaceFile, AFolderSwappedForALinkDuringSavesLeavesTheOtherFolderAlone)
+{
+    const bool superuser = ::geteuid() == 0;
+    const uid_t saver = superuser ? kNobody : ::geteuid();
+    const TTempFolder folder;
+    const std::string settings = folder.File("settings");
+    const std::string decoy = folder.File("decoy");
+    const std::string link = folder.File("link");
+    fs::create_directory(settings);
+    fs::create_directory(decoy);
+    WriteFile(settings + "/config.dat", "mine");
+    WriteFile(settings + "/other.dat", "mine");
+    for (int filler = 0; filler < 2000; ++filler) {
+        WriteFile(settings + "/filler" + std::to_string(filler), "");
+    }
+    // A FIFO stands for a device; beside it a file of another user, when there is one.
+    ASSERT_EQ(::mkfifo((decoy + "/config.dat").c_str(), 0600), 0);
+    WriteFile(decoy + "/other.dat", "root's");
+    fs::create_symlink(decoy, link);
+    for (const std::string& path :
+         {settings, settings + "/config.dat", settings + "/other.dat", decoy}) {
+        HandToChild(path);
+    }
+    ASSERT_EQ(::lchown(link.c_str(), saver, saver), 0);
+    struct stat fifoBefore
+    {
+    };
+    ASSERT_EQ(::lstat((decoy + "/config.dat").c_str(), &fifoBefore), 0);
+    const std::set<std::string> decoyBefore = Entries(decoy);
+
+    for (int swap = 0; swap < 2; ++swap) {
+        if (::renameat2(AT_FDCWD, settings.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE) != 0) {
+            GTEST_SKIP() << "this file system cannot swap two names: " << std::strerror(errno);
+        }
+    }
+
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    const int real = ::inotify_add_watch(watch, settings.c_str(), IN_OPEN);
+    ASSERT_GE(::inotify_add_watch(watch, decoy.c_str(), IN_ALL_EVENTS), 0);
+    int done[2] = {-1, -1};
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t racer = ::fork();
+    if (racer == 0) {
+        ::close(done[1]);
+        bool swapped = false;
+        pollfd waits[2] = {{watch, POLLIN, 0}, {done[0], POLLIN, 0}};
+        while (::poll(waits, 2, -1) >= 0 && (waits[1].revents & (POLLIN | POLLHUP)) == 0) {
+            alignas(inotify_event) char events[4096];
+            const ssize_t length = ::read(watch, events, sizeof events);
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                if ((event->wd == real) != swapped) {
+                    swapped = !swapped;
+                    (void)::renameat2(AT_FDCWD, settings.c_str(), AT_FDCWD, link.c_str(),
+                                      RENAME_EXCHANGE);
+                }
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        ::_exit(0);
+    }
+    ::close(done[0]);
+    const std::string answer = InChild([&] {
+        for (int round = 0; round < 100; ++round) {
+            (void)Refusal(settings + "/config.dat", "save " + std::to_string(round));
+            if (superuser) {
+                (void)Refusal(settings + "/other.dat", "save " + std::to_string(round));
+            }
+        }
+        return std::string();
+    });
+    ::close(done[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(racer, &status, 0), racer);
+    ::close(watch);
+    EXPECT_EQ(answer, "");
+
+    struct stat fifoAfter
+    {
+    };
+    ASSERT_EQ(::lstat((decoy + "/config.dat").c_str(), &fifoAfter), 0);
+    EXPECT_TRUE(S_ISFIFO(fifoAfter.st_mode));
+    EXPECT_EQ(fifoAfter.st_ino, fifoBefore.st_ino);
+    EXPECT_EQ(Entries(decoy), decoyBefore);
+    EXPECT_EQ(ReadFile(decoy + "/other.dat"), "root's");
+}
+
 TEST(ReadRegularFile, ReadsRegularFilesOnlyAndWithinTheBound)
 {
     const TTempFolder folder;
@@ -317,6 +502,43 @@ TEST(ReadRegularFile, ReadsRegularFilesOnlyAndWithinTheBound)
             EXPECT_EQ(failure.what(), c.reason) << c.name;
         }
     }
+}
+
+TEST(ReadRegularFile, AFileReplacedWhileItIsOpenedReadsWhole)
+{
+    const TTempFolder folder;
+    const std::string name = folder.File("config.dat");
+    const std::string versions[] = {std::string(1000, 'a'), std::string(3000, 'b')};
+    WriteFile(name, versions[0]);
+
+    const TSharedFlag stop;
+    pid_t savers[2] = {};
+    for (int saver = 0; saver < 2; ++saver) {
+        savers[saver] = ::fork();
+        if (savers[saver] == 0) {
+            while (!stop.IsSet()) {
+                (void)Refusal(name, versions[saver]);
+            }
+            ::_exit(0);
+        }
+    }
+    int failed = 0;
+    int torn = 0;
+    for (int load = 0; load < 3000; ++load) {
+        try {
+            const std::string bytes = ReadRegularFile(name, 4096);
+            torn += bytes != versions[0] && bytes != versions[1] ? 1 : 0;
+        } catch (const TSafeFileError&) {
+            ++failed;
+        }
+    }
+    stop.Set();
+    for (const pid_t saver : savers) {
+        int status = 0;
+        EXPECT_EQ(::waitpid(saver, &status, 0), saver);
+    }
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(torn, 0);
 }
 
 }  // namespace
