@@ -56,6 +56,9 @@ int main(int argc, char* argv[])
         TEntropyCollector collector(pointer, counter);
         SeedGeneralRandom(static_cast<std::uint32_t>(ReadHighResolutionCounter()));
 
+        // Until the window is up, the toolkit's own X set-up may fault on a server killed under
+        // it; from the loop on, it notices a lost connection itself.
+        std::optional<TDisplaySetUpGuard> setUpGuard(std::in_place);
         TApplication application(argc, argv);
         TDesktopPointerSource::KeepConnectionLossQuiet();
         QApplication::setApplicationName(QStringLiteral("Kestrix"));
@@ -74,6 +77,7 @@ int main(int argc, char* argv[])
         // clean-up: the settings are written on that way out too.
         const TUnplannedExitGuard exitGuard([&frmMain] { frmMain.SaveSettings(); });
         frmMain.show();
+        setUpGuard.reset();
         status = application.exec();
     } catch (const std::exception& failure) {
         std::cerr << "kestrix: " << failure.what() << '\n';

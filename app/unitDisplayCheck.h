@@ -1,5 +1,8 @@
 #pragma once
 
+#include <signal.h>
+#include <sys/socket.h>
+
 #include <string>
 
 namespace kestrix {
@@ -12,5 +15,27 @@ namespace kestrix {
 // Empty when the X display DISPLAY names can be reached now; otherwise the message to end
 // the start with. The toolkit would abort instead.
 [[nodiscard]] std::string CheckXDisplay();
+
+// While one lives (around the toolkit's start on X): a crash inside the toolkit after the X
+// server went away ends the start with a message and status 1, like any other lost display.
+// The toolkit reads some X replies without checking them, so a server killed at the wrong
+// moment of its set-up makes it fault. A fault while the server can still be reached is left
+// to end the process as before: that is a fault of its own, not a lost display.
+class TDisplaySetUpGuard final
+{
+public:
+    TDisplaySetUpGuard();
+    ~TDisplaySetUpGuard();
+    TDisplaySetUpGuard(const TDisplaySetUpGuard&) = delete;
+    TDisplaySetUpGuard& operator=(const TDisplaySetUpGuard&) = delete;
+
+private:
+    struct sigaction PreviousSegv
+    {
+    };
+    struct sigaction PreviousBus
+    {
+    };
+};
 
 }  // namespace kestrix

@@ -204,9 +204,11 @@ protected:
         ASSERT_TRUE(WIFEXITED(*EndStatus)) << "ended by signal " << WTERMSIG(*EndStatus) << "\n"
                                            << output;
         EXPECT_EQ(WEXITSTATUS(*EndStatus), 1) << output;
+        // Whichever layer noticed first words it: the program, the toolkit or Xlib.
         EXPECT_TRUE(output.find("display") != std::string::npos ||
                     output.find("X11") != std::string::npos ||
-                    output.find("X server") != std::string::npos)
+                    output.find("X server") != std::string::npos ||
+                    output.find("X connection") != std::string::npos)
             << output;
     }
 
