@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -203,6 +204,13 @@ void TRecordView::ShowPending()
     PendingTimer.stop();
     SinceApplied.start();
     RecordModel->ShowPendingRows();
+    // The tree view lays out its rows, and the scroll area shows or hides its scroll bar (and so
+    // narrows or widens the viewport), only when the loop turns again. Both happen here, so the
+    // newest row is scrolled within the viewport the user is shown, and whoever reads the view
+    // once nothing is pending reads what stays.
+    executeDelayedItemsLayout();
+    QEvent layoutRequest(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(this, &layoutRequest);
     if (FollowPending && RecordModel->rowCount() > 0) {
         FollowPending = false;
         const QModelIndex index = RecordModel->index(RecordModel->rowCount() - 1, 0);

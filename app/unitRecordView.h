@@ -98,7 +98,8 @@ public:
     void ClearRows();
     // Applies the rows, selection and scrolling still pending from the notices.
     void ShowPending();
-    // True when nothing is pending: what the view shows is what the notices said.
+    // True when nothing is pending: what the view shows is what the notices said, its scroll
+    // bar, viewport and scroll position included; later turns of the loop change none of it.
     [[nodiscard]] bool Settled() const;
 
     [[nodiscard]] TRecordModel& Model() const { return *RecordModel; }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QScrollBar>
 
 #include <QtTest>
 
@@ -76,9 +77,18 @@ private slots:
         const QModelIndex newest = model.index(kRows - 1, 0);
         QCOMPARE(view.currentIndex(), newest);
         QCOMPARE(view.selectionModel()->selectedRows(), QModelIndexList{newest});
-        QVERIFY(view.viewport()->rect().contains(view.visualRect(newest)));
-        // Fully in view, not a pixel short.
-        QCOMPARE(view.visualRect(newest).bottom(), view.viewport()->height() - 1);
+        // Settled is final: the toolkit's queued work (the scroll bar appearing) changes nothing.
+        const QSize viewport = view.viewport()->size();
+        const QRect shown = view.visualRect(newest);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(view.viewport()->size(), viewport);
+        QCOMPARE(view.visualRect(newest), shown);
+        QVERIFY(view.verticalScrollBar()->isVisible());
+        // Top to bottom in view, not a pixel short. The column keeps its fixed width, wider than
+        // the viewport beside the scroll bar, so only the row's start is inside on the right.
+        QCOMPARE(shown.left(), 0);
+        QCOMPARE(shown.bottom(), viewport.height() - 1);
+        QCOMPARE(shown.height(), view.DefaultNodeHeight());
     }
 
     void RowsAlternateAndTheUnfocusedSelectionShows()

@@ -157,7 +157,14 @@ private slots:
             const QModelIndex newest = model.index(rows - 1, 0);
             QCOMPARE(f.View.currentIndex(), newest);
             QCOMPARE(f.View.selectionModel()->selectedRows(), QModelIndexList{newest});
-            QVERIFY(f.View.viewport()->rect().contains(f.View.visualRect(newest)));
+            const QSize viewport = f.View.viewport()->size();
+            const QRect shown = f.View.visualRect(newest);
+            QVERIFY(QRect(QPoint(), viewport).contains(shown));
+            QCOMPARE(shown.bottom(), viewport.height() - 1);
+            // What settled stays when the toolkit's queued work (the scroll bar appearing) runs.
+            QCoreApplication::sendPostedEvents();
+            QCOMPARE(f.View.viewport()->size(), viewport);
+            QCOMPARE(f.View.visualRect(newest), shown);
         }
         QCOMPARE(f.View.RowCount(), 503);
     }
@@ -190,16 +197,18 @@ private slots:
         QCOMPARE(f.View.currentIndex().row(), 50);
         f.Add("d", 4, 4);
         f.List.Clear();
-        QTest::qWait(3 * 16);
         QCOMPARE(f.View.model()->rowCount(), 0);
         QCOMPARE(f.View.SelectedCount(), 0);
-        QCOMPARE(announced, 2);  // "b" and "c" together, before the removal; never "d"
+        QVERIFY(f.View.Settled());
 
         // A click acts on the rows the user was shown, then the newest rows follow.
         for (int i = 0; i < 3; ++i) {
             f.Add("e", 5, 5);
         }
         QTRY_VERIFY(f.View.Settled());
+        // "b" and "c" together before the removal, then the three "e" once the loop turned;
+        // never "d".
+        QCOMPARE(announced, 5);
         f.Add("f", 6, 6);
         QTest::mouseClick(f.View.viewport(), Qt::LeftButton, {},
                           f.View.visualRect(f.View.model()->index(0, 0)).center());
