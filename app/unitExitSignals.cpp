@@ -185,6 +185,7 @@ void TUnplannedExitGuard::EndWithoutExitHandlers(int status)
         std::this_thread::sleep_for(kHandOverPatience);
     }
     EndProcessNow(status);
+}
 
 void EndFatalMessagesWithStatus()
 {
