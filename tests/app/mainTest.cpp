@@ -142,11 +142,12 @@ protected:
         ASSERT_TRUE(shown) << ReadText(Folder / "output.txt");
     }
 
-    // Starts the program on the compositor and waits until its window has been configured.
-    void StartOnWayland(const TVirtualCompositor& compositor)
+    // Starts the program on the compositor and returns at once.
+    void LaunchOnWayland(const TVirtualCompositor& compositor)
     {
         std::error_code ignored;
         fs::remove(Folder / "output.txt", ignored);  // not the last run's record
+        EndStatus.reset();
         Program = ::fork();
         if (Program == 0) {
             compositor.Enter();
@@ -164,6 +165,12 @@ protected:
             ::_exit(127);
         }
         ASSERT_GT(Program, 0);
+    }
+
+    // Starts the program on the compositor and waits until its window has been configured.
+    void StartOnWayland(const TVirtualCompositor& compositor)
+    {
+        ASSERT_NO_FATAL_FAILURE(LaunchOnWayland(compositor));
         const auto deadline = std::chrono::steady_clock::now() + kPatience;
         bool shown = false;
         while (!shown && std::chrono::steady_clock::now() < deadline && !Ended()) {
@@ -205,6 +212,7 @@ protected:
                                            << output;
         EXPECT_EQ(WEXITSTATUS(*EndStatus), 1) << output;
         EXPECT_TRUE(output.find("display") != std::string::npos ||
+                    output.find("Wayland") != std::string::npos ||
                     output.find("X11") != std::string::npos ||
                     output.find("X server") != std::string::npos)
             << output;
@@ -401,6 +409,35 @@ TEST_F(KestrixProgram, LosingTheWaylandCompositorKeepsTheSettings)
         EXPECT_EQ(WEXITSTATUS(*status), 1);
         EXPECT_EQ(ReadText(Folder / "config.dat").rfind("Length=12\r\nNumber=10\r\n", 0), 0u)
             << ReadText(Folder / "config.dat");
+    }
+}
+
+TEST_F(KestrixProgram, AWaylandCompositorThatCannotBeReachedEndsTheStartWithStatusOne)
+{
+    // The named socket is where a compositor would listen; none does.
+    const fs::path runtime = Folder / "runtime";
+    ASSERT_TRUE(fs::create_directory(runtime));
+    fs::permissions(runtime, fs::perms::owner_all);
+    ASSERT_NO_FATAL_FAILURE(Launch("", {{"QT_QPA_PLATFORM", "wayland"},
+                                        {"XDG_RUNTIME_DIR", runtime.string()},
+                                        {"WAYLAND_DISPLAY", "wayland-gone"}}));
+    ASSERT_NO_FATAL_FAILURE(ExpectEndForLostDisplay());
+}
+
+TEST_F(KestrixProgram, LosingTheWaylandCompositorWhileStartingEndsWithStatusOne)
+{
+    // As on X: the delays only spread the points of the start where the loss falls.
+    for (int delay = 0; delay <= 150; delay += 25) {
+        SCOPED_TRACE("delay " + std::to_string(delay) + " ms");
+        TVirtualCompositor compositor;
+        if (!compositor.Running()) {
+            GTEST_SKIP() << "weston could not be started";
+        }
+        ASSERT_NO_FATAL_FAILURE(LaunchOnWayland(compositor));
+        WaitForProgramImage();
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        compositor.Kill();
+        ASSERT_NO_FATAL_FAILURE(ExpectEndForLostDisplay());
     }
 }
 
