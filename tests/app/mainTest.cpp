@@ -27,6 +27,7 @@
 
 #include "tests/app/virtualCompositor.h"
 #include "tests/app/virtualDisplay.h"
+#include "tests/app/windowProperties.h"
 
 namespace {
 
@@ -460,6 +461,51 @@ TEST(Wayland, WindowStatesAndDialogsHoldOnACompositor)
     ASSERT_GT(test, 0);
     int status = 0;
     ASSERT_EQ(::waitpid(test, &status, 0), test);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The window's own test of its dialogs' hints, run on X under openbox, as people run it.
+TEST(X11, DialogsAreTheWindowsDialogsUnderAWindowManager)
+{
+    TVirtualDisplay display;
+    if (!display.Running()) {
+        GTEST_SKIP() << "Xvfb could not be started";
+    }
+    const pid_t manager = ::fork();
+    if (manager == 0) {
+        ::setenv("DISPLAY", display.DisplayName().c_str(), 1);
+        ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(manager, 0);
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    int managerStatus = 0;
+    bool managerEnded = false;
+    while (!WindowManagerRuns(display.DisplayName().c_str()) &&
+           std::chrono::steady_clock::now() < deadline &&
+           !(managerEnded = ::waitpid(manager, &managerStatus, WNOHANG) == manager)) {
+        std::this_thread::sleep_for(20ms);
+    }
+    if (managerEnded && WIFEXITED(managerStatus) && WEXITSTATUS(managerStatus) == 127) {
+        GTEST_SKIP() << "openbox is not installed";
+    }
+    ASSERT_FALSE(managerEnded) << "openbox ended";
+    EXPECT_TRUE(WindowManagerRuns(display.DisplayName().c_str()));
+    const pid_t test = ::fork();
+    if (test == 0) {
+        ::setenv("DISPLAY", display.DisplayName().c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        ::setenv("LSAN_OPTIONS", "suppressions=" KESTRIX_LSAN_SUPPRESSIONS, 1);
+        ::execl(KESTRIX_MAIN_WINDOW_TEST, KESTRIX_MAIN_WINDOW_TEST, "DialogsBelongToTheWindow",
+                "DialogsAreTheWindowsDialogsOnX", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(test, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(test, &status, 0), test);
+    ::kill(manager, SIGTERM);
+    ::waitpid(manager, nullptr, 0);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
