@@ -16,36 +16,16 @@
 
 #include "cli/unitCommandLine.h"
 #include "cli/unitExitCodes.h"
+#include "cli/unitJsonText.h"
 #include "engine/unitPasswordAnalyser.h"
 #include "engine/unitWordIndex.h"
 #include "model/unitIssue.h"
+#include "support/unitSecureWipe.h"
 #include "support/unitSignals.h"
 #include "support/unitTextConversion.h"
 
 namespace kestrix {
 namespace {
-
-// Appends text, valid UTF-8, as a JSON string: quotation mark, backslash and control
-// characters escaped, everything else as it is.
-void AppendJsonString(std::string& out, std::string_view text)
-{
-    static constexpr char kHex[] = "0123456789abcdef";
-    out += '"';
-    for (const char c : text) {
-        const auto code = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (code < 0x20) {
-            out += "\\u00";
-            out += kHex[code >> 4];
-            out += kHex[code & 0x0F];
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
-}
 
 class TChecker final
 {
@@ -62,6 +42,7 @@ public:
           Words(SharedWordIndex())
     {
     }
+    ~TChecker() { WipeString(Line); }
     TChecker(const TChecker&) = delete;
     TChecker& operator=(const TChecker&) = delete;
 
@@ -84,6 +65,7 @@ public:
             return;
         }
         std::string password;
+        const TStringWipe wipePassword(password);
         if (Options.Raw) {
             password = trimmed;
         } else {
@@ -129,7 +111,7 @@ private:
     TIssueList Issues;
     int Status = kExitOk;
     bool First = true;
-    std::string Line;  // reused, so a long run allocates once
+    TSecretString Line;  // reused, so a long run allocates once
 
     void Raise(int status) { Status = std::max(Status, status); }
 
@@ -161,8 +143,9 @@ private:
             << "Should protect you against " << GetVerdict(bits) << ".\n";
         for (int index = 0; index < Issues.Count(); ++index) {
             const TIssue& issue = IssueAt(index);
-            Out << (issue.Kind == kIssueWarning ? "Warning: " : "Suggestion: ")
-                << Cp1252ToUtf8(issue.Text) << '\n';
+            std::string text = Cp1252ToUtf8(issue.Text);  // findings quote the password
+            const TStringWipe wipeText(text);
+            Out << (issue.Kind == kIssueWarning ? "Warning: " : "Suggestion: ") << text << '\n';
         }
     }
 
@@ -175,10 +158,15 @@ private:
         Line += std::to_string(position);
         if (ShowsPassword) {
             Line += ",\"password\":";
-            AppendJsonString(Line, Cp1252ToUtf8(password));
+            std::string text = Cp1252ToUtf8(password);
+            const TStringWipe wipeText(text);
+            AppendJsonString(Line, text);
         }
-        Line += ",\"bits\":" + std::to_string(bits) + ",\"quality\":" + std::to_string(quality) +
-                ",\"verdict\":";
+        Line += ",\"bits\":";
+        Line += std::to_string(bits);
+        Line += ",\"quality\":";
+        Line += std::to_string(quality);
+        Line += ",\"verdict\":";
         AppendJsonString(Line, GetVerdict(bits));
         Line += ",\"issues\":[";
         for (int index = 0; index < Issues.Count(); ++index) {
@@ -188,7 +176,9 @@ private:
             Line +=
                 issue.Kind == kIssueWarning ? ",\"type\":\"warning\"" : ",\"type\":\"suggestion\"";
             Line += ",\"text\":";
-            AppendJsonString(Line, Cp1252ToUtf8(issue.Text));
+            std::string text = Cp1252ToUtf8(issue.Text);  // findings quote the password
+            const TStringWipe wipeText(text);
+            AppendJsonString(Line, text);
             Line += '}';
         }
         Line += "]}\n";
@@ -209,11 +199,14 @@ public:
     };
 
     explicit TLineReader(int input) : Input(input), Buffer(kBlockSize) {}
+    ~TLineReader() { SecureWipe(Buffer.data(), Buffer.size()); }
+    TLineReader(const TLineReader&) = delete;
+    TLineReader& operator=(const TLineReader&) = delete;
 
     // The next line, without its ending. Of a line longer than kMaxEntryBytes only the first
     // kMaxEntryBytes + 1 bytes are kept, enough to refuse it. The last line needs no ending;
     // an empty one after the last line feed is none.
-    TResult Next(std::string& line)
+    TResult Next(TSecretString& line)
     {
         line.clear();
         bool cut = false;
@@ -464,7 +457,8 @@ int RunCheck(const TCheckOptions& options, int input, std::ostream& out, std::os
     // A typed password is shown nowhere, and --json would print it back on the terminal.
     TChecker checker(options, "Line", !prompted, out, err);
     TLineReader reader(input);
-    std::string line;
+    TSecretString line;
+    const TStringWipe wipeLine(line);
     TLineReader::TResult result = TLineReader::TResult::End;
     std::int64_t position = 0;
     if (prompted) {

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "support/unitSecureWipe.h"
+
 namespace kestrix {
 namespace {
 
@@ -51,13 +53,20 @@ bool TDescriptorOutput::WriteOut()
                 FirstError = written < 0 ? errno : EIO;
             }
             // What could not be written is dropped: a later write must not repeat it.
-            setp(Buffer.data(), Buffer.data() + Buffer.size());
+            Empty();
             return false;
         }
         next += written;
     }
-    setp(Buffer.data(), Buffer.data() + Buffer.size());
+    Empty();
     return true;
+}
+
+void TDescriptorOutput::Empty()
+{
+    // What passed through was generated or quoted passwords: no copy stays here.
+    SecureWipe(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+    setp(Buffer.data(), Buffer.data() + Buffer.size());
 }
 
 }  // namespace kestrix

@@ -28,6 +28,7 @@ private:
     int FirstError = 0;
 
     bool WriteOut();
+    void Empty();
 };
 
 }  // namespace kestrix

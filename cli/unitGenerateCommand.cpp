@@ -6,17 +6,18 @@
 #include <cctype>
 #include <limits>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <string_view>
 
 #include "cli/unitCommandLine.h"
 #include "cli/unitExitCodes.h"
+#include "cli/unitJsonText.h"
 #include "engine/unitCharSets.h"
 #include "engine/unitEntropy.h"
 #include "engine/unitGenerateThread.h"
 #include "engine/unitPasswordComposer.h"
 #include "support/unitCounter.h"
 #include "support/unitPointerSource.h"
+#include "support/unitSecureWipe.h"
 #include "support/unitTextConversion.h"
 #include "support/unitThreads.h"
 
@@ -118,14 +119,23 @@ bool HoldsEach(std::string_view password, const std::vector<std::string_view>& c
 void PrintPassword(std::ostream& out, bool json, const std::string& password, std::int32_t bits,
                    std::int32_t quality)
 {
-    const std::string text = Cp1252ToUtf8(password);
-    if (json) {
-        const nlohmann::ordered_json line = {
-            {"password", text}, {"bits", bits}, {"quality", quality}};
-        out << line.dump() << '\n';
-    } else {
+    std::string text = Cp1252ToUtf8(password);
+    const TStringWipe wipeText(text);
+    if (!json) {
         out << text << '\n';
+        return;
     }
+    // Built by hand in a buffer that wipes as it grows: a JSON library's tree and text would
+    // leave copies of every password in freed memory.
+    TSecretString line = "{\"password\":";
+    const TStringWipe wipeLine(line);
+    AppendJsonString(line, text);
+    line += ",\"bits\":";
+    line += std::to_string(bits);
+    line += ",\"quality\":";
+    line += std::to_string(quality);
+    line += "}\n";
+    out << line;
 }
 
 // The single-byte form of text given as an option's value, or nullopt after a message that

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <string>
 
@@ -45,6 +46,21 @@ bool IsAborted(const TAbortPredicate& isAborted)
     } catch (...) {
         return false;  // a broken predicate must not stop a rating
     }
+}
+
+// Adds a warning that quotes part of the password, its text built in a buffer that wipes as it
+// grows and once handed over: the record keeps the only copy.
+void AddQuotingWarning(TIssueList* issues, std::initializer_list<std::string_view> parts)
+{
+    if (issues == nullptr) {
+        return;
+    }
+    TSecretString text;
+    const TStringWipe wipeText(text);
+    for (const std::string_view part : parts) {
+        text += part;
+    }
+    AddIssue(issues, kIssueWarning, text);
 }
 
 // Suggestion rules in the order they are reported, with what each takes from the alphabet.
@@ -97,10 +113,7 @@ bool Analyse(std::string_view password, const TTakeWords& takeWords, std::int32_
         const auto wordLength = static_cast<double>(word.size());
         const float ratio = Round32(length / wordLength / 0.8);
         bits = Round32(bits - kLog2Of26 * wordLength / ratio);
-        if (issues != nullptr) {
-            AddIssue(issues, kIssueWarning,
-                     "Password contains the dictionary word \"" + std::string(word) + "\"");
-        }
+        AddQuotingWarning(issues, {"Password contains the dictionary word \"", word, "\""});
     });
     if (!tookAll || IsAborted(isAborted)) {
         return false;
@@ -119,11 +132,8 @@ bool Analyse(std::string_view password, const TTakeWords& takeWords, std::int32_
         }
         const float ratio = Round32(length / runLength / 0.5);
         bits = Round32(bits - kLog2Of26 * runLength / ratio);
-        if (issues != nullptr) {
-            AddIssue(issues, kIssueWarning,
-                     "Password contains " + std::to_string(runLength) +
-                         " adjacent characters in sequence (\"" + run + "\")");
-        }
+        AddQuotingWarning(issues, {"Password contains ", std::to_string(runLength),
+                                   " adjacent characters in sequence (\"", run, "\")"});
     }
     // Keyboard runs are blanks now, so a letter counts in one kind of run only.
     for (TRunFinder alphabeticRuns(text, kAlphabet);;) {
@@ -136,19 +146,15 @@ bool Analyse(std::string_view password, const TTakeWords& takeWords, std::int32_
         }
         const float ratio = Round32(length / runLength / 0.6);
         bits = Round32(bits - kLog2Of26 * (runLength - 1) / ratio);
-        if (issues != nullptr) {
-            AddIssue(issues, kIssueWarning,
-                     "Password contains " + std::to_string(runLength) +
-                         " alphabetic characters in sequence (\"" + run + "\")");
-        }
+        AddQuotingWarning(issues, {"Password contains ", std::to_string(runLength),
+                                   " alphabetic characters in sequence (\"", run, "\")"});
     }
 
     if (const std::int32_t repeats = FindRepeats(password, listing); repeats > 0) {
         const float ratio = Round32(length / repeats);
         bits = Round32(bits - log2Alphabet * (repeats / 2.0) / ratio);
-        AddIssue(issues, kIssueWarning,
-                 "Password contains " + std::to_string(repeats) + " repeating characters (" +
-                     listing + ")");
+        AddQuotingWarning(issues, {"Password contains ", std::to_string(repeats),
+                                   " repeating characters (", listing, ")"});
     }
 
     qualityOut = std::clamp(TruncateToInt32(bits * 100.0 / 52.0), 0, 100);

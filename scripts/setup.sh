@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and the tests need, and any further
 # packages named as arguments (tools that only one script uses: benchmark peers, Xvfb).
-# Xvfb and weston give the window tests a virtual X server and a headless Wayland compositor.
+# Xvfb and weston give the window tests a virtual X server and a headless Wayland compositor;
+# openbox a window manager on the X server, whose say on what a dialog allows is tested.
 # Idempotent and quiet when everything is already there.
 set -euo pipefail
 
@@ -12,7 +13,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
     fonts-wine fonts-dejavu-core fonts-dejavu-extra fonts-comic-neue
     desktop-file-utils appstream man-db file
-    xvfb weston qt6-wayland
+    xvfb weston qt6-wayland openbox
     "$@"
 )
 

@@ -27,6 +27,7 @@
 
 #include "tests/app/virtualCompositor.h"
 #include "tests/app/virtualDisplay.h"
+#include "tests/app/windowProperties.h"
 
 namespace {
 
@@ -142,11 +143,12 @@ protected:
         ASSERT_TRUE(shown) << ReadText(Folder / "output.txt");
     }
 
-    // Starts the program on the compositor and waits until its window has been configured.
-    void StartOnWayland(const TVirtualCompositor& compositor)
+    // Starts the program on the compositor and returns at once.
+    void LaunchOnWayland(const TVirtualCompositor& compositor)
     {
         std::error_code ignored;
         fs::remove(Folder / "output.txt", ignored);  // not the last run's record
+        EndStatus.reset();
         Program = ::fork();
         if (Program == 0) {
             compositor.Enter();
@@ -164,6 +166,12 @@ protected:
             ::_exit(127);
         }
         ASSERT_GT(Program, 0);
+    }
+
+    // Starts the program on the compositor and waits until its window has been configured.
+    void StartOnWayland(const TVirtualCompositor& compositor)
+    {
+        ASSERT_NO_FATAL_FAILURE(LaunchOnWayland(compositor));
         const auto deadline = std::chrono::steady_clock::now() + kPatience;
         bool shown = false;
         while (!shown && std::chrono::steady_clock::now() < deadline && !Ended()) {
@@ -206,6 +214,7 @@ protected:
         EXPECT_EQ(WEXITSTATUS(*EndStatus), 1) << output;
         // Whichever layer noticed first words it: the program, the toolkit or Xlib.
         EXPECT_TRUE(output.find("display") != std::string::npos ||
+                    output.find("Wayland") != std::string::npos ||
                     output.find("X11") != std::string::npos ||
                     output.find("X server") != std::string::npos ||
                     output.find("X connection") != std::string::npos)
@@ -406,6 +415,35 @@ TEST_F(KestrixProgram, LosingTheWaylandCompositorKeepsTheSettings)
     }
 }
 
+TEST_F(KestrixProgram, AWaylandCompositorThatCannotBeReachedEndsTheStartWithStatusOne)
+{
+    // The named socket is where a compositor would listen; none does.
+    const fs::path runtime = Folder / "runtime";
+    ASSERT_TRUE(fs::create_directory(runtime));
+    fs::permissions(runtime, fs::perms::owner_all);
+    ASSERT_NO_FATAL_FAILURE(Launch("", {{"QT_QPA_PLATFORM", "wayland"},
+                                        {"XDG_RUNTIME_DIR", runtime.string()},
+                                        {"WAYLAND_DISPLAY", "wayland-gone"}}));
+    ASSERT_NO_FATAL_FAILURE(ExpectEndForLostDisplay());
+}
+
+TEST_F(KestrixProgram, LosingTheWaylandCompositorWhileStartingEndsWithStatusOne)
+{
+    // As on X: the delays only spread the points of the start where the loss falls.
+    for (int delay = 0; delay <= 150; delay += 25) {
+        SCOPED_TRACE("delay " + std::to_string(delay) + " ms");
+        TVirtualCompositor compositor;
+        if (!compositor.Running()) {
+            GTEST_SKIP() << "weston could not be started";
+        }
+        ASSERT_NO_FATAL_FAILURE(LaunchOnWayland(compositor));
+        WaitForProgramImage();
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        compositor.Kill();
+        ASSERT_NO_FATAL_FAILURE(ExpectEndForLostDisplay());
+    }
+}
+
 // The window's own tests of its states and dialogs, run on a compositor: a maximised state
 // it acknowledged at the wrong size once made the compositor end the program.
 TEST(Wayland, WindowStatesAndDialogsHoldOnACompositor)
@@ -425,6 +463,51 @@ TEST(Wayland, WindowStatesAndDialogsHoldOnACompositor)
     ASSERT_GT(test, 0);
     int status = 0;
     ASSERT_EQ(::waitpid(test, &status, 0), test);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The window's own test of its dialogs' hints, run on X under openbox, as people run it.
+TEST(X11, DialogsAreTheWindowsDialogsUnderAWindowManager)
+{
+    TVirtualDisplay display;
+    if (!display.Running()) {
+        GTEST_SKIP() << "Xvfb could not be started";
+    }
+    const pid_t manager = ::fork();
+    if (manager == 0) {
+        ::setenv("DISPLAY", display.DisplayName().c_str(), 1);
+        ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(manager, 0);
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    int managerStatus = 0;
+    bool managerEnded = false;
+    while (!WindowManagerRuns(display.DisplayName().c_str()) &&
+           std::chrono::steady_clock::now() < deadline &&
+           !(managerEnded = ::waitpid(manager, &managerStatus, WNOHANG) == manager)) {
+        std::this_thread::sleep_for(20ms);
+    }
+    if (managerEnded && WIFEXITED(managerStatus) && WEXITSTATUS(managerStatus) == 127) {
+        GTEST_SKIP() << "openbox is not installed";
+    }
+    ASSERT_FALSE(managerEnded) << "openbox ended";
+    EXPECT_TRUE(WindowManagerRuns(display.DisplayName().c_str()));
+    const pid_t test = ::fork();
+    if (test == 0) {
+        ::setenv("DISPLAY", display.DisplayName().c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        ::setenv("LSAN_OPTIONS", "suppressions=" KESTRIX_LSAN_SUPPRESSIONS, 1);
+        ::execl(KESTRIX_MAIN_WINDOW_TEST, KESTRIX_MAIN_WINDOW_TEST, "DialogsBelongToTheWindow",
+                "DialogsAreTheWindowsDialogsOnX", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(test, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(test, &status, 0), test);
+    ::kill(manager, SIGTERM);
+    ::waitpid(manager, nullptr, 0);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }

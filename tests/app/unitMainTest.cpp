@@ -1,12 +1,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -56,6 +58,7 @@
 #include "support/unitCounter.h"
 #include "support/unitPointerSource.h"
 #include "tests/app/virtualDisplay.h"
+#include "tests/app/windowProperties.h"
 
 using namespace kestrix;
 
@@ -544,6 +547,63 @@ private slots:
     // A request for a large state, the program's or the desktop's, ends in the normal state
     // at the fixed size; on Wayland this also runs on a compositor, where the maximised
     // state once ended the program.
+    // On X, under a window manager: the dialogs say they are dialogs of the window, which
+    // keeps a modal one with its window on most window managers.
+    void DialogsAreTheWindowsDialogsOnX()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+            QSKIP("needs an X server");
+        }
+        const bool managed = WindowManagerRuns();
+        TMainWindowHooks hooks;
+        hooks.ConfigFile = ConfigFile().toStdString();
+        TfrmMain window(hooks);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const struct
+        {
+            const char* Name;
+            std::function<void()> Open;
+        } cases[] = {
+            {"About", [&window] { window.mnAboutClick(); }},
+            {"message",
+             [&window] {
+                 window.memoAllowedChars->clear();
+                 window.actGenerateExecute();
+             }},
+        };
+        for (const auto& c : cases) {
+            std::optional<TWindowProperties> properties;
+            QTimer::singleShot(0, [&] {
+                QWidget* dialog = QApplication::activeModalWidget();
+                if (dialog == nullptr || dialog == &window) {
+                    return;
+                }
+                // The toolkit sets its hints as the window maps; the manager its actions once
+                // it manages the window.
+                const auto read = [&] {
+                    properties = ReadWindowProperties(dialog->winId());
+                    return properties && properties->TransientFor != 0 &&
+                           !properties->WindowTypes.empty() &&
+                           (!managed || !properties->AllowedActions.empty());
+                };
+                // What is missing at the end fails below, named.
+                [[maybe_unused]] const bool complete = QTest::qWaitFor(read, 20000);
+                dialog->close();
+            });
+            c.Open();
+            QVERIFY2(properties.has_value(), c.Name);
+            QCOMPARE(properties->TransientFor, static_cast<unsigned long>(window.winId()));
+            QVERIFY2(std::count(properties->WindowTypes.begin(), properties->WindowTypes.end(),
+                                "_NET_WM_WINDOW_TYPE_DIALOG") == 1,
+                     c.Name);
+            // Managed: the window manager has taken the hints in. Openbox still offers to
+            // minimise the dialog alone, its Motif hints' functions leaving minimise out
+            // notwithstanding.
+            QVERIFY2(!managed || !properties->AllowedActions.empty(), c.Name);
+        }
+    }
+
     void MaximiseAndFullScreenRequestsKeepTheFixedSize()
     {
         auto window = MakeWindow();

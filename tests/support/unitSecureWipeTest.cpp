@@ -1,16 +1,24 @@
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "cli/unitCheckCommand.h"
+#include "cli/unitDescriptorOutput.h"
+#include "cli/unitGenerateCommand.h"
 #include "engine/unitCharSets.h"
 #include "engine/unitEntropy.h"
+#include "engine/unitPasswordAnalyser.h"
 #include "engine/unitPasswordComposer.h"
 #include "model/unitIssue.h"
 #include "model/unitPassword.h"
@@ -161,6 +169,125 @@ TEST(SecureWipe, ComposingLeavesNoPieceOfThePasswordInFreedMemory)
         ASSERT_LT(FreedLogUsed, kFreedLogSize);
         EXPECT_FALSE(TFreedWatch::SawPieceOf(password)) << "readable " << readable;
         WipeString(password);
+    }
+}
+
+TEST(SecureWipe, FindingsQuotingThePasswordLeaveNoOtherCopy)
+{
+    // A word, a run of the alphabet and repeats, each quoting 12 characters or more.
+    const std::string word = "pqzkxvbwnmjtrl";  // lower case: words are found in a lower-cased copy
+    const std::string password = word + Secret(4) + "abcdefghijklmnop" + "zzzzzzzzzzzzzzzzzzzzzzzz";
+    bool wordTaken = false;
+    const TWordFinder findWord = [&](std::string_view text) {
+        const bool first = !wordTaken;
+        wordTaken = true;
+        return first ? text.substr(0, word.size()) : std::string_view();
+    };
+    TIssueList issues;
+    {
+        const TFreedWatch watch;
+        std::int32_t bits = 0;
+        std::int32_t quality = 0;
+        ASSERT_TRUE(AnalysePassword(password, findWord, bits, quality, &issues, {}));
+        ASSERT_GE(issues.Count(), 3);
+        issues.Clear();
+    }
+    ASSERT_LT(FreedLogUsed, kFreedLogSize);
+    for (const std::string_view quoted :
+         {std::string_view(word), std::string_view("abcdefghijklmnop")}) {
+        EXPECT_FALSE(TFreedWatch::SawPieceOf(quoted)) << quoted;
+    }
+}
+
+// The bytes a pipe holds, read into memory the watch never sees freed.
+std::string_view Drain(int pipeEnd)
+{
+    static char taken[1 << 16];
+    std::size_t size = 0;
+    ssize_t got = 0;
+    while ((got = read(pipeEnd, taken + size, sizeof taken - size)) > 0) {
+        size += static_cast<std::size_t>(got);
+    }
+    return {taken, size};
+}
+
+// Runs of the command line: generated passwords go out, are rated back in, and neither the
+// line reads, the output buffer, the JSON lines nor the findings leave a piece behind.
+TEST(SecureWipe, CommandLineRunsLeaveNoPasswordInFreedMemory)
+{
+    // Neither quotation mark nor backslash: a password reads in its JSON line as it is.
+    TGenerateRequest request;
+    request.Length = 40;
+    request.Number = 30;
+    request.Chars = "abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789!#%&*+=?";
+    std::vector<std::string> passwords;
+    for (const bool json : {false, true}) {
+        request.Json = json;
+        int output[2];
+        ASSERT_EQ(pipe2(output, O_NONBLOCK), 0);
+        std::ostringstream err;
+        std::string_view printed;
+        {
+            const TFreedWatch watch;
+            {
+                TDescriptorOutput buffer(output[1]);
+                std::ostream out(&buffer);
+                ASSERT_EQ(RunGenerate(request, out, err), 0) << err.str();
+            }
+            close(output[1]);
+            printed = Drain(output[0]);
+        }
+        close(output[0]);
+        for (std::size_t start = 0; start < printed.size();) {
+            const std::size_t end = printed.find('\n', start);
+            const std::size_t from = json ? printed.find(':', start) + 2 : start;
+            passwords.emplace_back(printed.substr(from, request.Length));
+            start = end + 1;
+        }
+        ASSERT_LT(FreedLogUsed, kFreedLogSize);
+        for (std::size_t index = passwords.size() - request.Number; index < passwords.size();
+             ++index) {
+            EXPECT_FALSE(TFreedWatch::SawPieceOf(passwords[index])) << "json " << json;
+        }
+    }
+    ASSERT_EQ(passwords.size(), 2u * request.Number);
+
+    // A run of the alphabet and repeats make findings that quote the password.
+    passwords.push_back(Secret(1) + "abcdefghijklmnopqrs");
+    passwords.push_back(Secret(2) + "qwertyuiopzzzzzzzzzzzzzz");
+    std::string lines;
+    for (const std::string& password : passwords) {
+        lines += password + "\r\n";
+    }
+    TCheckOptions options;
+    options.Passwords = {"-"};
+    for (const bool json : {false, true}) {
+        options.Json = json;
+        int input[2];
+        int output[2];
+        ASSERT_EQ(pipe(input), 0);
+        ASSERT_EQ(pipe2(output, O_NONBLOCK), 0);
+        ASSERT_EQ(write(input[1], lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+        close(input[1]);
+        std::ostringstream err;
+        std::string_view rated;
+        {
+            const TFreedWatch watch;
+            {
+                TDescriptorOutput buffer(output[1]);
+                std::ostream out(&buffer);
+                EXPECT_EQ(RunCheck(options, input[0], out, err), 0) << err.str();
+            }
+            close(output[1]);
+            rated = Drain(output[0]);
+        }
+        close(input[0]);
+        close(output[0]);
+        ASSERT_NE(rated.find("alphabetic characters in sequence"), std::string_view::npos);
+        ASSERT_LT(FreedLogUsed, kFreedLogSize);
+        for (const std::string& password : passwords) {
+            EXPECT_FALSE(TFreedWatch::SawPieceOf(password)) << "json " << json << ": " << password;
+        }
     }
 }
 

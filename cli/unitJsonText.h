@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string_view>
+
+#include "support/unitSecureWipe.h"
+
+namespace kestrix {
+
+// Appends text, valid UTF-8, as a JSON string: quotation mark, backslash and control
+// characters escaped, everything else as it is. out may hold a password: it grows wiping.
+void AppendJsonString(TSecretString& out, std::string_view text);
+
+}  // namespace kestrix
