@@ -12,6 +12,7 @@
 
 #include "app/unitFixedWindow.h"
 #include "app/unitFonts.h"
+#include "app/unitModalDialog.h"
 
 namespace kestrix {
 
@@ -52,6 +53,7 @@ TAlphaDialog::TAlphaDialog(QWidget* parent)
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     new TFixedWindowKeeper(*this);
+    new TModalDialogKeeper(*this);
     setWindowTitle(QStringLiteral("Confirm"));
     setFont(TahomaFont(13));
     resize(204, 99);

@@ -14,6 +14,7 @@
 #include "app/unitFixedWindow.h"
 #include "app/unitFonts.h"
 #include "app/unitImageLists.h"
+#include "app/unitModalDialog.h"
 #include "app/unitWebSite.h"
 #include "support/unitVersion.h"
 
@@ -55,6 +56,7 @@ TDlgAbout::TDlgAbout(const QString& version, const QString& build, QWidget* pare
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     new TFixedWindowKeeper(*this);
+    new TModalDialogKeeper(*this);
     setObjectName(QStringLiteral("dlgAbout"));
     setWindowTitle(QStringLiteral("About"));
     setFont(TahomaFont(13));

@@ -42,6 +42,7 @@
 #include "app/unitFonts.h"
 #include "app/unitImageLists.h"
 #include "app/unitIssueView.h"
+#include "app/unitModalDialog.h"
 #include "app/unitPasswordView.h"
 #include "app/unitSkin.h"
 #include "app/unitSpinField.h"
@@ -148,6 +149,7 @@ QString AskSaveFileName(QWidget* parent)
     dialog.setNameFilters({QStringLiteral("Text Files (*.txt)"), QStringLiteral("All Files (*)")});
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     dialog.setSizeGripEnabled(true);
+    new TModalDialogKeeper(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return {};
     }

@@ -599,7 +599,8 @@ private slots:
                      c.Name);
             // Managed: the window manager has taken the hints in. Openbox still offers to
             // minimise the dialog alone, its Motif hints' functions leaving minimise out
-            // notwithstanding.
+            // notwithstanding, so a dialog minimised alone comes back by itself
+            // (DialogsBelongToTheWindow).
             QVERIFY2(!managed || !properties->AllowedActions.empty(), c.Name);
         }
     }
@@ -653,6 +654,7 @@ private slots:
             QWindow* transientParent = nullptr;
             Qt::WindowFlags flags;
             bool fixedSize = false;
+            bool cameBack = false;
             QTimer::singleShot(0, [&] {
                 QWidget* dialog = QApplication::activeModalWidget();
                 if (dialog == nullptr || dialog == &window) {
@@ -662,6 +664,14 @@ private slots:
                 transientParent = dialog->windowHandle()->transientParent();
                 flags = dialog->windowFlags();
                 fixedSize = dialog->minimumSize() == dialog->maximumSize();
+                // Minimised on its own, it comes back.
+                dialog->setWindowState(Qt::WindowMinimized);
+                cameBack = QTest::qWaitFor(
+                    [dialog] {
+                        return dialog->isVisible() &&
+                               !(dialog->windowState() & Qt::WindowMinimized);
+                    },
+                    5000);
                 dialog->close();  // as its close box does
             });
             c.Open();
@@ -670,6 +680,7 @@ private slots:
             QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
             QVERIFY2(!(flags & Qt::WindowMinimizeButtonHint), c.Name);
             QVERIFY2(!fixedSize || !(flags & Qt::WindowMaximizeButtonHint), c.Name);
+            QVERIFY2(cameBack, c.Name);
         }
     }
 
