@@ -97,25 +97,7 @@ else:
     pieces(int(sys.argv[2]), sys.argv[3], int(sys.argv[4]))
 EOF
 
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x768x24 -noreset -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-program=
-cleanup() {
-    if [ -n "$program" ]; then kill "$program" 2>/dev/null || true; fi
-    kill "$xvfb" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do
-    xdotool getmouselocation >/dev/null 2>&1 && break
-    sleep 0.1
-done
-
-"$work/kestrix" &
-program=$!
-window=$(xdotool search --sync --onlyvisible --name '^Kestrix$' | head -n 1)
+. scripts/virtual-display.sh
 generate() { # the Generate button, below the menu bar and the tabs
     xdotool mousemove --window "$window" $((2 + 559)) $((44 + 64)) click 1
 }

@@ -16,29 +16,8 @@ work=$(mktemp -d)
 cp "$folder/app/kestrix" "$work/"
 : >"$work/config.dat"
 
-# -noreset: without it the server resets when a client disconnects and the pointer snaps
-# back to the centre. There is no window manager, so windows are driven by coordinates.
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x768x24 -noreset -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-program=
-manager=
-cleanup() {
-    [ -n "$program" ] && kill "$program" 2>/dev/null || true
-    [ -n "$manager" ] && kill "$manager" 2>/dev/null || true
-    kill "$xvfb" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do
-    xdotool getmouselocation >/dev/null 2>&1 && break
-    sleep 0.1
-done
-
-"$work/kestrix" &
-program=$!
-window=$(xdotool search --sync --onlyvisible --name '^Kestrix$' | head -n 1)
+# There is no window manager yet, so windows are driven by coordinates.
+. scripts/virtual-display.sh
 
 # Window coordinates of the page's origin (below the menu bar and the tabs).
 pageX=2

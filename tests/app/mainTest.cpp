@@ -94,6 +94,20 @@ protected:
         fs::remove_all(Folder, ignored);
     }
 
+    // In the launched child: becomes the program, its output recorded in output.txt.
+    [[noreturn]] void ExecProgram() const
+    {
+        ::setenv("LSAN_OPTIONS", "suppressions=" KESTRIX_LSAN_SUPPRESSIONS, 1);
+        const std::string output = (Folder / "output.txt").string();
+        if (std::freopen(output.c_str(), "w", stdout) == nullptr ||
+            std::freopen(output.c_str(), "a", stderr) == nullptr) {
+            ::_exit(126);
+        }
+        const std::string program = (Folder / "kestrix").string();
+        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+
     // Starts the program on displayName (unset when empty) with environment added, and
     // returns at once.
     void Launch(const std::string& displayName, const TEnvironment& environment = {})
@@ -108,18 +122,10 @@ protected:
             }
             ::setenv("QT_QPA_PLATFORM", "xcb", 1);
             ::setenv("XDG_CONFIG_HOME", (Folder / "home").c_str(), 1);
-            ::setenv("LSAN_OPTIONS", "suppressions=" KESTRIX_LSAN_SUPPRESSIONS, 1);
             for (const auto& [name, value] : environment) {
                 ::setenv(name.c_str(), value.c_str(), 1);
             }
-            const std::string output = (Folder / "output.txt").string();
-            if (std::freopen(output.c_str(), "w", stdout) == nullptr ||
-                std::freopen(output.c_str(), "a", stderr) == nullptr) {
-                ::_exit(126);
-            }
-            const std::string program = (Folder / "kestrix").string();
-            ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
+            ExecProgram();
         }
         ASSERT_GT(Program, 0);
     }
@@ -155,15 +161,7 @@ protected:
             ::setenv("XDG_CONFIG_HOME", (Folder / "home").c_str(), 1);
             // The toolkit's own record of each configured window state says it is shown.
             ::setenv("QT_LOGGING_RULES", "qt.qpa.wayland.debug=true", 1);
-            ::setenv("LSAN_OPTIONS", "suppressions=" KESTRIX_LSAN_SUPPRESSIONS, 1);
-            const std::string output = (Folder / "output.txt").string();
-            if (std::freopen(output.c_str(), "w", stdout) == nullptr ||
-                std::freopen(output.c_str(), "a", stderr) == nullptr) {
-                ::_exit(126);
-            }
-            const std::string program = (Folder / "kestrix").string();
-            ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
+            ExecProgram();
         }
         ASSERT_GT(Program, 0);
     }
