@@ -453,6 +453,7 @@ TEST(Wayland, WindowStatesAndDialogsHoldOnACompositor)
     const pid_t test = ::fork();
     if (test == 0) {
         compositor.Enter();
+        ::setenv("LSAN_OPTIONS", "suppressions=" KESTRIX_LSAN_SUPPRESSIONS, 1);
         ::execl(KESTRIX_MAIN_WINDOW_TEST, KESTRIX_MAIN_WINDOW_TEST,
                 "MaximiseAndFullScreenRequestsKeepTheFixedSize", "DialogsBelongToTheWindow",
                 static_cast<char*>(nullptr));

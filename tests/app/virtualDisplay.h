@@ -10,13 +10,20 @@
 #include <string>
 #include <thread>
 
-// A virtual X server of the test's own, started on a free display number; the test can take
-// it away with Kill. Not Running when Xvfb is not installed or did not come up.
+// A virtual X server of the test's own, started on a display number of this test process's
+// own; the test can take it away with Kill. Not Running when Xvfb is not installed or did not
+// come up.
 class TVirtualDisplay
 {
 public:
     TVirtualDisplay()
     {
+        // A killed server leaves its lock behind, and two servers that find the same stale lock
+        // at once may both take the number: numbers are never shared between test processes
+        // running side by side, only reused within one, after its own server has gone.
+        static int nextSlot = 0;
+        const std::string number =
+            std::to_string(1000 + (::getpid() % 4000) * kSlots + nextSlot++ % kSlots);
         int ready[2] = {-1, -1};
         if (::pipe2(ready, O_CLOEXEC) != 0) {
             return;
@@ -28,20 +35,21 @@ public:
             const int quiet = ::open("/dev/null", O_WRONLY);
             ::dup2(quiet, 1);
             ::dup2(quiet, 2);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten",
-                     "tcp", static_cast<char*>(nullptr));
+            const std::string name = ":" + number;
+            ::execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", "3", "-screen", "0", "1024x768x24",
+                     "-nolisten", "tcp", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(ready[1]);
-        std::string number;
+        std::string written;
         pollfd watch{ready[0], POLLIN, 0};
         char byte = 0;
         while (Server > 0 && ::poll(&watch, 1, 20000) > 0 && ::read(ready[0], &byte, 1) == 1 &&
                byte != '\n') {
-            number += byte;
+            written += byte;
         }
         ::close(ready[0]);
-        if (!number.empty()) {
+        if (written == number) {
             Name = ":" + number;
         }
     }
@@ -65,6 +73,8 @@ public:
     }
 
 private:
+    static constexpr int kSlots = 16;
+
     pid_t Server = -1;
     std::string Name;
 };
