@@ -129,6 +129,30 @@ private:
     }
 
     // Puts records into the password list the way the generation worker's delivery does.
+    struct TDialogCase
+    {
+        const char* Name;
+        std::function<void()> Open;  // returns once the modal dialog has closed
+    };
+
+    // Each dialog the window opens, opened as the user does; the save dialog only withSave
+    // (it needs a row to save).
+    static std::vector<TDialogCase> DialogCases(TfrmMain& window, bool withSave)
+    {
+        std::vector<TDialogCase> cases = {
+            {"About", [&window] { window.mnAboutClick(); }},
+            {"message",
+             [&window] {
+                 window.memoAllowedChars->clear();
+                 window.actGenerateExecute();
+             }},
+        };
+        if (withSave) {
+            cases.push_back({"save", [&window] { window.actSavePasswordsExecute(); }});
+        }
+        return cases;
+    }
+
     static void AddRows(TfrmMain& window, const std::vector<std::string>& passwords)
     {
         window.GenerationStarted();
@@ -560,19 +584,7 @@ private slots:
         TfrmMain window(hooks);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const struct
-        {
-            const char* Name;
-            std::function<void()> Open;
-        } cases[] = {
-            {"About", [&window] { window.mnAboutClick(); }},
-            {"message",
-             [&window] {
-                 window.memoAllowedChars->clear();
-                 window.actGenerateExecute();
-             }},
-        };
-        for (const auto& c : cases) {
+        for (const TDialogCase& c : DialogCases(window, false)) {
             std::optional<TWindowProperties> properties;
             QTimer::singleShot(0, [&] {
                 QWidget* dialog = QApplication::activeModalWidget();
@@ -636,20 +648,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         AddRows(window, {"one"});
-        const struct
-        {
-            const char* Name;
-            std::function<void()> Open;
-        } cases[] = {
-            {"About", [&window] { window.mnAboutClick(); }},
-            {"message",
-             [&window] {
-                 window.memoAllowedChars->clear();
-                 window.actGenerateExecute();
-             }},
-            {"save", [&window] { window.actSavePasswordsExecute(); }},
-        };
-        for (const auto& c : cases) {
+        for (const TDialogCase& c : DialogCases(window, true)) {
             bool shown = false;
             QWindow* transientParent = nullptr;
             Qt::WindowFlags flags;

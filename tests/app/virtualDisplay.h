@@ -31,13 +31,15 @@ public:
         Server = ::fork();
         if (Server == 0) {
             // Xvfb writes the display number to the descriptor once it accepts connections.
+            // -noreset: a server that resets as its last client leaves refuses a client that
+            // connects meanwhile (a window manager started after a test looked at the server).
             ::dup2(ready[1], 3);
             const int quiet = ::open("/dev/null", O_WRONLY);
             ::dup2(quiet, 1);
             ::dup2(quiet, 2);
             const std::string name = ":" + number;
-            ::execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", "3", "-screen", "0", "1024x768x24",
-                     "-nolisten", "tcp", static_cast<char*>(nullptr));
+            ::execlp("Xvfb", "Xvfb", name.c_str(), "-noreset", "-displayfd", "3", "-screen", "0",
+                     "1024x768x24", "-nolisten", "tcp", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(ready[1]);
