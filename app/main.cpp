@@ -31,7 +31,8 @@ int main(int argc, char* argv[])
     // A start that cannot reach its display ends with a message, not the toolkit's abort; a
     // display lost after this check meets the same end through the fatal-message handler.
     EndFatalMessagesWithStatus();
-    if (ToolkitWillUseX(argc, argv)) {
+    const bool onX = ToolkitWillUseX(argc, argv);
+    if (onX) {
         if (const std::string failure = CheckXDisplay(); !failure.empty()) {
             std::cerr << "kestrix: " << failure << '\n';
             return 1;
@@ -56,9 +57,9 @@ int main(int argc, char* argv[])
         TEntropyCollector collector(pointer, counter);
         SeedGeneralRandom(static_cast<std::uint32_t>(ReadHighResolutionCounter()));
 
-        // Until the window is up, the toolkit's own X set-up may fault on a server killed under
-        // it; from the loop on, it notices a lost connection itself.
-        std::optional<TDisplaySetUpGuard> setUpGuard(std::in_place);
+        // Until the window is up, the toolkit's own set-up may fault on a display server killed
+        // under it; from the loop on, it notices a lost connection itself.
+        std::optional<TDisplaySetUpGuard> setUpGuard(std::in_place, onX);
         TApplication application(argc, argv);
         TDesktopPointerSource::KeepConnectionLossQuiet();
         QApplication::setApplicationName(QStringLiteral("Kestrix"));

@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -21,19 +22,31 @@ std::string_view Environment(const char* name)
     return value != nullptr ? std::string_view(value) : std::string_view();
 }
 
-// Where the X server of DISPLAY listens, worked out before the guard is armed: the handler may
-// only make system calls.
-struct TServerAddress
+// Where the display server listens, worked out before the guard is armed: the handler may
+// only make system calls. Reachable when any of the addresses answers.
+struct TServerAddresses
 {
-    sockaddr_storage Address{};
-    socklen_t Length = 0;
-    // A local server listens on an abstract name and on a path; either one answering counts.
-    sockaddr_un AbstractAddress{};
-    socklen_t AbstractLength = 0;
+    std::array<sockaddr_storage, 2> Addresses{};
+    std::array<socklen_t, 2> Lengths{};
+    std::size_t Count = 0;
+
+    void AddLocal(const std::string& path, bool abstract)
+    {
+        sockaddr_un local{};
+        if (Count == Addresses.size() || path.size() + 2 > sizeof local.sun_path) {
+            return;
+        }
+        local.sun_family = AF_UNIX;
+        // An abstract name starts with a zero byte and has no terminator.
+        std::memcpy(local.sun_path + (abstract ? 1 : 0), path.c_str(), path.size());
+        std::memcpy(&Addresses[Count], &local, sizeof local);
+        Lengths[Count] = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
+        ++Count;
+    }
 };
 
-TServerAddress Server;
-constexpr char kLostDisplayMessage[] = "kestrix: lost the X display while starting\n";
+TServerAddresses Server;
+constexpr char kLostDisplayMessage[] = "kestrix: lost the display while starting\n";
 
 [[nodiscard]] bool ParseDisplay(std::string_view name, std::string& host, int& number)
 {
@@ -52,25 +65,18 @@ constexpr char kLostDisplayMessage[] = "kestrix: lost the X display while starti
     return digits > 0;
 }
 
-void LocateServer()
+void LocateXServer()
 {
-    Server = {};
     std::string host;
     int number = 0;
     if (!ParseDisplay(Environment("DISPLAY"), host, number)) {
         return;
     }
     if (host.empty() || host == "unix" || host.starts_with("unix/")) {
+        // A local server listens on an abstract name and on a path.
         const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
-        sockaddr_un local{};
-        local.sun_family = AF_UNIX;
-        std::memcpy(local.sun_path, path.c_str(), path.size() + 1);
-        std::memcpy(&Server.Address, &local, sizeof local);
-        Server.Length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
-        Server.AbstractAddress.sun_family = AF_UNIX;
-        std::memcpy(Server.AbstractAddress.sun_path + 1, path.c_str(), path.size());
-        Server.AbstractLength =
-            static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
+        Server.AddLocal(path, true);
+        Server.AddLocal(path, false);
         return;
     }
     addrinfo hints{};
@@ -80,23 +86,45 @@ void LocateServer()
     if (getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0 || found == nullptr) {
         return;
     }
-    if (found->ai_addrlen <= sizeof Server.Address) {
-        std::memcpy(&Server.Address, found->ai_addr, found->ai_addrlen);
-        Server.Length = found->ai_addrlen;
+    if (found->ai_addrlen <= sizeof Server.Addresses[0]) {
+        std::memcpy(&Server.Addresses[0], found->ai_addr, found->ai_addrlen);
+        Server.Lengths[0] = found->ai_addrlen;
+        Server.Count = 1;
     }
     freeaddrinfo(found);
 }
 
-[[nodiscard]] bool Answers(const sockaddr* address, socklen_t length)
+void LocateCompositor()
 {
-    if (length == 0) {
-        return false;
+    // Only where the toolkit will take a compositor: for another platform (offscreen, one
+    // named on the command line) a fault is not the compositor's.
+    const std::string_view platform = Environment("QT_QPA_PLATFORM");
+    if (platform.empty() ? Environment("WAYLAND_DISPLAY").empty()
+                         : !platform.starts_with("wayland")) {
+        return;
     }
-    const int probe = ::socket(address->sa_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    std::string name(Environment("WAYLAND_DISPLAY"));
+    if (name.empty()) {
+        name = "wayland-0";
+    }
+    if (name.front() != '/') {
+        const std::string_view folder = Environment("XDG_RUNTIME_DIR");
+        if (folder.empty()) {
+            return;
+        }
+        name = std::string(folder) + "/" + name;
+    }
+    Server.AddLocal(name, false);
+}
+
+[[nodiscard]] bool Answers(const sockaddr_storage& address, socklen_t length)
+{
+    const int probe = ::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (probe < 0) {
         return true;  // cannot tell: not evidence of a lost display
     }
-    const bool answered = ::connect(probe, address, length) == 0;
+    const bool answered =
+        ::connect(probe, reinterpret_cast<const sockaddr*>(&address), length) == 0;
     ::close(probe);
     return answered;
 }
@@ -104,10 +132,10 @@ void LocateServer()
 void HandleSetUpFault(int /*signalNumber*/)
 {
     const int savedErrno = errno;
-    const bool located = Server.Length != 0;
-    const bool reachable =
-        !located || Answers(reinterpret_cast<const sockaddr*>(&Server.Address), Server.Length) ||
-        Answers(reinterpret_cast<const sockaddr*>(&Server.AbstractAddress), Server.AbstractLength);
+    bool reachable = Server.Count == 0;  // nothing to ask: not evidence of a lost display
+    for (std::size_t index = 0; index < Server.Count && !reachable; ++index) {
+        reachable = Answers(Server.Addresses[index], Server.Lengths[index]);
+    }
     if (!reachable) {
         [[maybe_unused]] const ssize_t written =
             ::write(STDERR_FILENO, kLostDisplayMessage, sizeof kLostDisplayMessage - 1);
@@ -155,9 +183,14 @@ std::string CheckXDisplay()
     return {};
 }
 
-TDisplaySetUpGuard::TDisplaySetUpGuard()
+TDisplaySetUpGuard::TDisplaySetUpGuard(bool onX)
 {
-    LocateServer();
+    Server = {};
+    if (onX) {
+        LocateXServer();
+    } else {
+        LocateCompositor();
+    }
     struct sigaction action
     {
     };

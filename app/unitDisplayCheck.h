@@ -16,15 +16,16 @@ namespace kestrix {
 // the start with. The toolkit would abort instead.
 [[nodiscard]] std::string CheckXDisplay();
 
-// While one lives (around the toolkit's start on X): a crash inside the toolkit after the X
+// While one lives (around the toolkit's start): a crash inside the toolkit after the display
 // server went away ends the start with a message and status 1, like any other lost display.
-// The toolkit reads some X replies without checking them, so a server killed at the wrong
-// moment of its set-up makes it fault. A fault while the server can still be reached is left
-// to end the process as before: that is a fault of its own, not a lost display.
+// The toolkit reads some of the server's replies without checking them (X screens, Wayland
+// outputs), so a server killed at the wrong moment of its set-up makes it fault. A fault while
+// the server can still be reached is left to end the process as before: that is a fault of
+// its own, not a lost display. onX: the toolkit takes the X display, else a Wayland compositor.
 class TDisplaySetUpGuard final
 {
 public:
-    TDisplaySetUpGuard();
+    explicit TDisplaySetUpGuard(bool onX);
     ~TDisplaySetUpGuard();
     TDisplaySetUpGuard(const TDisplaySetUpGuard&) = delete;
     TDisplaySetUpGuard& operator=(const TDisplaySetUpGuard&) = delete;
