@@ -16,6 +16,7 @@
 #include "support/unitCoreDumps.h"
 #include "support/unitCounter.h"
 #include "support/unitRandom.h"
+#include "support/unitSignals.h"
 #include "support/unitVersion.h"
 
 int main(int argc, char* argv[])
@@ -24,6 +25,9 @@ int main(int argc, char* argv[])
 
     // Before any password exists: a core file or another process would find them all.
     DisableCoreDumpsAndAttaching();
+    // A write to a display connection the server has closed fails instead of ending the
+    // program by SIGPIPE: the lost display then takes its way out with the settings written.
+    TurnBrokenPipesIntoErrors();
 
     if (const std::optional<int> status = HandleCommandLine(argc, argv, std::cout)) {
         return *status;

@@ -53,11 +53,12 @@ QtMessageHandler PreviousMessageHandler = nullptr;
 
 void EndUnplannedExit()
 {
-    if (!TUnplannedExitGuard::RunBeforeExit()) {
+    if (ArmedGuard.load() == nullptr) {
         return;  // main returned: the ordinary way out
     }
-    std::fflush(nullptr);
-    std::_Exit(1);
+    // The library may call exit() on a thread of its own: the window's thread writes the
+    // settings all the same.
+    TUnplannedExitGuard::EndWithoutExitHandlers(1);
 }
 
 void HandleMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
@@ -67,9 +68,7 @@ void HandleMessage(QtMsgType type, const QMessageLogContext& context, const QStr
         return;
     }
     std::fprintf(stderr, "kestrix: %s\n", message.toLocal8Bit().constData());
-    TUnplannedExitGuard::RunBeforeExit();
-    std::fflush(nullptr);
-    std::_Exit(1);
+    TUnplannedExitGuard::EndWithoutExitHandlers(1);
 }
 
 void HandleSignal(int signalNumber)
@@ -144,12 +143,17 @@ TUnplannedExitGuard::~TUnplannedExitGuard()
 
 bool TUnplannedExitGuard::RunBeforeExit()
 {
-    TUnplannedExitGuard* guard = ArmedGuard.exchange(nullptr);
+    TUnplannedExitGuard* guard = ArmedGuard.load();
     if (guard == nullptr) {
         return false;
     }
-    // Another thread may not touch the window; the settings are then lost, not the process.
-    if (std::this_thread::get_id() == guard->Owner && guard->BeforeExit) {
+    // Another thread may not touch the window, nor take the step from the window's thread:
+    // the guard stays armed for it.
+    if (std::this_thread::get_id() != guard->Owner ||
+        !ArmedGuard.compare_exchange_strong(guard, nullptr)) {
+        return true;
+    }
+    if (guard->BeforeExit) {
         try {
             guard->BeforeExit();
         } catch (...) {

@@ -50,8 +50,9 @@ public:
     TUnplannedExitGuard(const TUnplannedExitGuard&) = delete;
     TUnplannedExitGuard& operator=(const TUnplannedExitGuard&) = delete;
 
-    // What the exit handler does, callable directly by tests: BeforeExit as above, without
-    // ending the process. False when no guard is armed.
+    // BeforeExit as above, once, without ending the process: on the guard's thread it runs and
+    // disarms the guard; from another thread it leaves the guard armed. False when no guard
+    // is armed.
     static bool RunBeforeExit();
 
     // What _exit does in this program: from another thread than the guard's, BeforeExit is

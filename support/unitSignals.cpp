@@ -2,6 +2,12 @@
 
 namespace kestrix {
 
+namespace {
+
+extern "C" void IgnoreBrokenPipe(int) {}
+
+}  // namespace
+
 bool CatchUnlessIgnored(int signalNumber, const struct sigaction& action,
                         struct sigaction& previous) noexcept
 {
@@ -11,6 +17,16 @@ bool CatchUnlessIgnored(int signalNumber, const struct sigaction& action,
         return false;
     }
     return sigaction(signalNumber, &action, nullptr) == 0;
+}
+
+void TurnBrokenPipesIntoErrors() noexcept
+{
+    struct sigaction action = {};
+    action.sa_handler = IgnoreBrokenPipe;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    struct sigaction previous = {};
+    CatchUnlessIgnored(SIGPIPE, action, previous);
 }
 
 }  // namespace kestrix

@@ -1450,6 +1450,8 @@ private slots:
             std::thread([&armed] { armed = TUnplannedExitGuard::RunBeforeExit(); }).join();
             QVERIFY(armed);
             QCOMPARE(calls, 0);  // another thread may not touch the window
+            QVERIFY(TUnplannedExitGuard::RunBeforeExit());  // nor take the step away from it
+            QCOMPARE(calls, 1);
         }
         {
             const TUnplannedExitGuard guard([&calls] {
@@ -1457,12 +1459,12 @@ private slots:
                 throw std::runtime_error("settings not written");
             });
             QVERIFY(TUnplannedExitGuard::RunBeforeExit());
-            QCOMPARE(calls, 1);
+            QCOMPARE(calls, 2);
             QVERIFY(!TUnplannedExitGuard::RunBeforeExit());  // once only
         }
         const TUnplannedExitGuard guard([&calls] { ++calls; });
         QVERIFY(TUnplannedExitGuard::RunBeforeExit());
-        QCOMPARE(calls, 2);
+        QCOMPARE(calls, 3);
         // Gone: main's own return is an ordinary exit.
     }
 

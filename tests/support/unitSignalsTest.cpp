@@ -1,5 +1,7 @@
 #include <signal.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -43,6 +45,26 @@ int CatchFindings()
 TEST(CatchUnlessIgnored, LeavesAnInheritedIgnoreAlone)
 {
     EXPECT_EXIT(std::exit(CatchFindings()), testing::ExitedWithCode(0), "");
+}
+
+// In a child: 0 when a write to a pipe without a reader failed with EPIPE and the process
+// lived on.
+int BrokenPipeFindings()
+{
+    signal(SIGPIPE, SIG_DFL);
+    TurnBrokenPipesIntoErrors();
+    int ends[2] = {-1, -1};
+    if (pipe(ends) != 0) {
+        return 3;
+    }
+    close(ends[0]);
+    const char byte = 'x';
+    return write(ends[1], &byte, 1) == -1 && errno == EPIPE ? 0 : 1;
+}
+
+TEST(TurnBrokenPipesIntoErrors, AWriteWithoutAReaderFailsInsteadOfEndingTheProcess)
+{
+    EXPECT_EXIT(std::exit(BrokenPipeFindings()), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
