@@ -2,9 +2,11 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <sstream>
 #include <string>
@@ -33,17 +35,27 @@ namespace {
 
 constexpr std::size_t kFreedLogSize = 16 << 20;
 char FreedLog[kFreedLogSize];
-std::size_t FreedLogUsed = 0;
-bool Watching = false;
+// The workers free blocks on their own threads while a test watches and reads.
+std::mutex FreedLogLock;
+std::size_t FreedLogUsed = 0;  // guarded by FreedLogLock
+std::atomic<bool> Watching{false};
 
 void LogFreed(void* block, std::size_t size)
 {
-    if (Watching && block != nullptr) {
-        const std::size_t room = kFreedLogSize - FreedLogUsed;
-        const std::size_t taken = size < room ? size : room;
-        std::memcpy(FreedLog + FreedLogUsed, block, taken);
-        FreedLogUsed += taken;
+    if (!Watching.load() || block == nullptr) {
+        return;
     }
+    const std::lock_guard<std::mutex> guard(FreedLogLock);
+    const std::size_t room = kFreedLogSize - FreedLogUsed;
+    const std::size_t taken = size < room ? size : room;
+    std::memcpy(FreedLog + FreedLogUsed, block, taken);
+    FreedLogUsed += taken;
+}
+
+std::size_t LoggedBytes()
+{
+    const std::lock_guard<std::mutex> guard(FreedLogLock);
+    return FreedLogUsed;
 }
 
 }  // namespace
@@ -78,6 +90,7 @@ class TFreedWatch
 public:
     TFreedWatch()
     {
+        const std::lock_guard<std::mutex> guard(FreedLogLock);
         FreedLogUsed = 0;
         Watching = true;
     }
@@ -88,6 +101,7 @@ public:
     // Whether any 12-character piece of secret was in a freed block.
     [[nodiscard]] static bool SawPieceOf(std::string_view secret)
     {
+        const std::lock_guard<std::mutex> guard(FreedLogLock);
         const std::string_view log(FreedLog, FreedLogUsed);
         for (std::size_t start = 0; start + 12 <= secret.size(); ++start) {
             if (log.find(secret.substr(start, 12)) != std::string_view::npos) {
@@ -146,8 +160,8 @@ TEST(SecureWipe, FreedRecordsAndClearedListsLeaveNoPassword)
         passwords.Clear();
         issues.Clear();
     }
-    ASSERT_GT(FreedLogUsed, 0u);
-    ASSERT_LT(FreedLogUsed, kFreedLogSize);
+    ASSERT_GT(LoggedBytes(), 0u);
+    ASSERT_LT(LoggedBytes(), kFreedLogSize);
     for (const int number : {0, 3, 19, 100}) {
         EXPECT_FALSE(TFreedWatch::SawPieceOf(Secret(number))) << Secret(number);
     }
@@ -166,7 +180,7 @@ TEST(SecureWipe, ComposingLeavesNoPieceOfThePasswordInFreedMemory)
             password = ComposePassword(60, allowed, readable);
         }
         ASSERT_EQ(password.size(), 60u);
-        ASSERT_LT(FreedLogUsed, kFreedLogSize);
+        ASSERT_LT(LoggedBytes(), kFreedLogSize);
         EXPECT_FALSE(TFreedWatch::SawPieceOf(password)) << "readable " << readable;
         WipeString(password);
     }
@@ -192,7 +206,7 @@ TEST(SecureWipe, FindingsQuotingThePasswordLeaveNoOtherCopy)
         ASSERT_GE(issues.Count(), 3);
         issues.Clear();
     }
-    ASSERT_LT(FreedLogUsed, kFreedLogSize);
+    ASSERT_LT(LoggedBytes(), kFreedLogSize);
     for (const std::string_view quoted :
          {std::string_view(word), std::string_view("abcdefghijklmnop")}) {
         EXPECT_FALSE(TFreedWatch::SawPieceOf(quoted)) << quoted;
@@ -244,7 +258,7 @@ TEST(SecureWipe, CommandLineRunsLeaveNoPasswordInFreedMemory)
             passwords.emplace_back(printed.substr(from, request.Length));
             start = end + 1;
         }
-        ASSERT_LT(FreedLogUsed, kFreedLogSize);
+        ASSERT_LT(LoggedBytes(), kFreedLogSize);
         for (std::size_t index = passwords.size() - request.Number; index < passwords.size();
              ++index) {
             EXPECT_FALSE(TFreedWatch::SawPieceOf(passwords[index])) << "json " << json;
@@ -284,7 +298,7 @@ TEST(SecureWipe, CommandLineRunsLeaveNoPasswordInFreedMemory)
         close(input[0]);
         close(output[0]);
         ASSERT_NE(rated.find("alphabetic characters in sequence"), std::string_view::npos);
-        ASSERT_LT(FreedLogUsed, kFreedLogSize);
+        ASSERT_LT(LoggedBytes(), kFreedLogSize);
         for (const std::string& password : passwords) {
             EXPECT_FALSE(TFreedWatch::SawPieceOf(password)) << "json " << json << ": " << password;
         }
