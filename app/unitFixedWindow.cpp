@@ -31,11 +31,21 @@ bool TFixedWindowKeeper::eventFilter(QObject* watched, QEvent* event)
                                       Qt::QueuedConnection);
         }
     } else if (watched == PlatformWindow && event->type() == QEvent::WindowStateChange &&
-               event->spontaneous() && SizeReleased &&
-               (PlatformWindow->windowStates() & kLargeStates) == 0) {
-        // The compositor has configured the normal state again: the fixed size holds.
-        SizeReleased = false;
-        PlatformWindow->setMaximumSize(Window.maximumSize());
+               event->spontaneous()) {
+        if ((PlatformWindow->windowStates() & kLargeStates) != 0) {
+            // Still large as the system sees it: a return asked for before the large state
+            // was drawn may have gone unheard, so it is asked for again once it has been.
+            QMetaObject::invokeMethod(this, &TFixedWindowKeeper::RestoreNormalState,
+                                      Qt::QueuedConnection);
+        } else if (SizeReleased) {
+            // The compositor has configured the normal state again: the fixed size holds.
+            SizeReleased = false;
+            PlatformWindow->setMaximumSize(Window.maximumSize());
+        }
+    } else if (watched == PlatformWindow && event->type() == QEvent::Expose &&
+               (PlatformWindow->windowStates() & kLargeStates) != 0) {
+        QMetaObject::invokeMethod(this, &TFixedWindowKeeper::RestoreNormalState,
+                                  Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);
 }
@@ -44,6 +54,8 @@ void TFixedWindowKeeper::RestoreNormalState()
 {
     if ((Window.windowState() & kLargeStates) != 0) {
         Window.setWindowState(Window.windowState() & ~kLargeStates);
+    } else if (PlatformWindow != nullptr && (PlatformWindow->windowStates() & kLargeStates) != 0) {
+        PlatformWindow->setWindowStates(PlatformWindow->windowStates() & ~kLargeStates);
     }
 }
 
