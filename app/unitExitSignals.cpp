@@ -37,6 +37,8 @@ struct sigaction PreviousHangup
 };
 
 std::atomic<TUnplannedExitGuard*> ArmedGuard{nullptr};
+// While the window's thread runs the step: another thread's end must not cut it short.
+std::atomic<bool> StepRunning{false};
 
 // Long enough for the user-interface thread to finish the event it is in and write the
 // settings; short enough that a thread no longer turning its loop does not keep the process.
@@ -154,11 +156,13 @@ bool TUnplannedExitGuard::RunBeforeExit()
         return true;
     }
     if (guard->BeforeExit) {
+        StepRunning = true;
         try {
             guard->BeforeExit();
         } catch (...) {
             // Nothing more can be done on the way out.
         }
+        StepRunning = false;
     }
     return true;
 }
@@ -166,6 +170,11 @@ bool TUnplannedExitGuard::RunBeforeExit()
 void TUnplannedExitGuard::EndWithoutExitHandlers(int status)
 {
     const TUnplannedExitGuard* guard = ArmedGuard.load();
+    if (guard == nullptr && StepRunning.load()) {
+        // The window's thread is writing the settings and ends the process once done.
+        std::this_thread::sleep_for(kHandOverPatience);
+        EndProcessNow(status);
+    }
     if (guard == nullptr || guard->Process != ::getpid()) {
         EndProcessNow(status);  // main returned, or a child between fork and exec
     }
