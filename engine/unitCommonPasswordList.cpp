@@ -47,27 +47,42 @@ TCommonPasswordList::TCommonPasswordList(std::string_view list)
     }
     Storage->EntryStarts.push_back(static_cast<std::uint32_t>(Storage->Entries.size()));
     Tables = {Storage->Entries, Storage->EntryStarts, Storage->Ranks};
-    MeasureEntries();
+    IndexEntries();
 }
 
 TCommonPasswordList::TCommonPasswordList(const TTables& tables) : Tables(tables)
 {
-    MeasureEntries();
+    IndexEntries();
 }
 
 TCommonPasswordList::~TCommonPasswordList() = default;
 
-void TCommonPasswordList::MeasureEntries()
+void TCommonPasswordList::IndexEntries()
 {
     for (int index = 0; index < Count(); ++index) {
-        MaxEntryLength = std::max(MaxEntryLength, GetEntry(index).size());
+        const std::string_view entry = GetEntry(index);
+        MaxEntryLength = std::max(MaxEntryLength, entry.size());
+        const auto widen = [index](TRange& range) {
+            if (range.Empty()) {
+                range.First = index;
+            }
+            range.Last = index + 1;
+        };
+        widen(FirstByteRanges[static_cast<unsigned char>(entry.front())]);
+        if (const std::optional<int> pair = PrintablePair(entry)) {
+            widen(PrintablePairRanges[*pair]);
+        }
     }
 }
 
-std::string_view TCommonPasswordList::GetEntry(int index) const
+std::optional<int> TCommonPasswordList::PrintablePair(std::string_view text)
 {
-    const std::uint32_t start = Tables.EntryStarts[index];
-    return Tables.Entries.substr(start, Tables.EntryStarts[index + 1] - start);
+    const auto printable = [](char c) { return c - kPrintableFirst; };
+    if (text.size() < 2 || printable(text[0]) < 0 || printable(text[0]) >= kPrintableCount ||
+        printable(text[1]) < 0 || printable(text[1]) >= kPrintableCount) {
+        return std::nullopt;
+    }
+    return printable(text[0]) * kPrintableCount + printable(text[1]);
 }
 
 std::optional<int> TCommonPasswordList::Find(std::string_view text) const
@@ -99,6 +114,18 @@ TCommonPasswordList::TRange TCommonPasswordList::Narrow(TRange range, std::size_
                                     : -1;
     };
     const int wanted = static_cast<unsigned char>(symbol);
+    if (depth == 0 && range.First == 0 && range.Last == Count()) {
+        return FirstByteRanges[wanted];
+    }
+    if (depth == 1 && !range.Empty()) {
+        const char first = GetEntry(range.First).front();
+        const TRange whole = FirstByteRanges[static_cast<unsigned char>(first)];
+        const char pair[] = {first, symbol};
+        const std::optional<int> slot = PrintablePair({pair, 2});
+        if (slot && range.First == whole.First && range.Last == whole.Last) {
+            return PrintablePairRanges[*slot];
+        }
+    }
     int first = range.First;
     int last = range.Last;
     while (first < last) {

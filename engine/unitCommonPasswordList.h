@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -46,7 +47,11 @@ public:
 
     [[nodiscard]] int Count() const { return static_cast<int>(Tables.Ranks.size()); }
     // The entry and its rank at a 0-based position in byte order.
-    [[nodiscard]] std::string_view GetEntry(int index) const;
+    [[nodiscard]] std::string_view GetEntry(int index) const
+    {
+        const std::uint32_t start = Tables.EntryStarts[index];
+        return Tables.Entries.substr(start, Tables.EntryStarts[index + 1] - start);
+    }
     [[nodiscard]] std::uint32_t GetRank(int index) const { return Tables.Ranks[index]; }
     [[nodiscard]] std::size_t MaxLength() const { return MaxEntryLength; }
 
@@ -66,8 +71,16 @@ private:
     std::unique_ptr<TStorage> Storage;  // the arrays of a built list; none for one made beforehand
     TTables Tables;
     std::size_t MaxEntryLength = 0;
+    // The entries by first byte, and by first two when both are printable ASCII: they save the
+    // two widest searches of a walk, which cost most of it.
+    static constexpr int kPrintableFirst = ' ';
+    static constexpr int kPrintableCount = '~' - ' ' + 1;
+    std::array<TRange, 256> FirstByteRanges{};
+    std::array<TRange, kPrintableCount * kPrintableCount> PrintablePairRanges{};
 
-    void MeasureEntries();
+    void IndexEntries();
+    // The slot of text's first two bytes in PrintablePairRanges, when both are printable ASCII.
+    [[nodiscard]] static std::optional<int> PrintablePair(std::string_view text);
 };
 
 // The list of the most common leaked passwords, made when the program was built and linked in

@@ -55,6 +55,19 @@ bool IsAffix(std::string_view text)
            (digits <= kMaxAffixDigits || (holdsYear && digits <= kYearDigits + kMaxAffixDigits));
 }
 
+// How many bytes at the start (or end) of text are digits or symbols, as far as an affix can
+// reach: no affix is longer.
+std::size_t AffixReach(std::string_view text, bool atStart)
+{
+    std::size_t reach = 0;
+    while (reach < std::min(text.size(), kMaxAffixLength) &&
+           (IsDigit(text[atStart ? reach : text.size() - 1 - reach]) ||
+            IsSymbol(text[atStart ? reach : text.size() - 1 - reach]))) {
+        ++reach;
+    }
+    return reach;
+}
+
 // The bytes a typed byte may stand for in an entry: capitals for small letters, the usual
 // symbols and digits for letters as well as for themselves.
 struct TSpellings
@@ -104,8 +117,7 @@ public:
     TDisguiseSearch(std::string_view password, const TCommonPasswordList& list)
         : Password(password), List(list)
     {
-        for (std::size_t length = 0; length < SuffixFrom.size() && length <= Password.size();
-             ++length) {
+        for (std::size_t length = 0; length <= AffixReach(Password, false); ++length) {
             SuffixFrom[length] = IsAffix(Password.substr(Password.size() - length));
         }
     }
@@ -163,15 +175,16 @@ private:
 
 std::optional<TLeak> FindCommonPassword(std::string_view password, const TCommonPasswordList& list)
 {
-    if (list.Find(password)) {
+    if (password.size() <= list.MaxLength() && list.Find(password)) {
         return TLeak{};
     }
     // A disguised entry leaves at most an affix at either end.
-    if (password.size() > list.MaxLength() + 2 * kMaxAffixLength) {
+    if (password.empty() || password.size() > list.MaxLength() + 2 * kMaxAffixLength) {
         return std::nullopt;
     }
     TDisguiseSearch search(password, list);
-    for (std::size_t start = 0; start <= kMaxAffixLength && start < password.size(); ++start) {
+    const std::size_t reach = std::min(AffixReach(password, true), password.size() - 1);
+    for (std::size_t start = 0; start <= reach; ++start) {
         if (IsAffix(password.substr(0, start))) {
             search.SearchFrom(start);
         }

@@ -43,6 +43,28 @@ TEST(TCommonPasswordList, ListMadeAtBuildTimeIsTheOneTheFileHolds)
     EXPECT_EQ(linked.MaxLength(), 20U);
 }
 
+// The first two steps of a walk come from tables; they must keep what a search keeps.
+TEST(TCommonPasswordList, NarrowsToTheEntriesWithThePrefix)
+{
+    const TCommonPasswordList& list = SharedCommonPasswordList();
+    const auto entriesWith = [&](std::string_view prefix) {
+        int count = 0;
+        for (int index = 0; index < list.Count(); ++index) {
+            count += list.GetEntry(index).starts_with(prefix) ? 1 : 0;
+        }
+        return count;
+    };
+    for (const char* prefix : {"a", "pa", "1q", "!q", "~~", "\xE9\x61", "a\xE9"}) {
+        const TCommonPasswordList::TRange first = list.Narrow(list.All(), 0, prefix[0]);
+        const TCommonPasswordList::TRange second = list.Narrow(first, 1, prefix[1]);
+        const TCommonPasswordList::TRange& range = prefix[1] == '\0' ? first : second;
+        EXPECT_EQ(range.Last - range.First, entriesWith(prefix)) << "prefix: " << prefix;
+        for (int index = range.First; index < range.Last; ++index) {
+            ASSERT_TRUE(list.GetEntry(index).starts_with(prefix)) << "prefix: " << prefix;
+        }
+    }
+}
+
 TEST(TCommonPasswordList, KeepsFirstRankOfRepeatsAndSkipsEmptyLines)
 {
     const TCommonPasswordList list("b\r\n\na\nb\nab\n");
