@@ -43,8 +43,9 @@ bool IsAffix(std::string_view text)
             continue;
         }
         const std::string_view run = text.substr(runStart, position - runStart);
-        holdsYear = holdsYear || (run.size() >= kYearDigits &&
-                                  (IsYear(run) || IsYear(run.substr(run.size() - kYearDigits))));
+        for (std::size_t year = 0; year + kYearDigits <= run.size(); ++year) {
+            holdsYear = holdsYear || IsYear(run.substr(year));
+        }
         runStart = position + 1;
         if (position < text.size() && !IsSymbol(text[position])) {
             return false;

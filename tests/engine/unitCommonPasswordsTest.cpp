@@ -129,6 +129,7 @@ TEST(FindCommonPassword, UndoesOnlyTheUsualAffixes)
         {"2000Monkey1234", "monkey"},
         {"monkey19991234", "monkey"},
         {"monkey12342099", "monkey"},
+        {"monkey11999111", "monkey"},
         {"1!monkey2!", "monkey"},
         {"monkey!!!", ""},
         {"monkey12345", ""},
