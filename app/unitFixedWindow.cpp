@@ -37,11 +37,14 @@ bool TFixedWindowKeeper::eventFilter(QObject* watched, QEvent* event)
             // was drawn may have gone unheard, so it is asked for again once it has been.
             QMetaObject::invokeMethod(this, &TFixedWindowKeeper::RestoreNormalState,
                                       Qt::QueuedConnection);
-        } else if (SizeReleased) {
-            // The compositor has configured the normal state again: the fixed size holds.
-            SizeReleased = false;
-            PlatformWindow->setMaximumSize(Window.maximumSize());
         }
+    } else if (watched == PlatformWindow && event->type() == QEvent::Resize &&
+               (PlatformWindow->windowStates() & kLargeStates) == 0 &&
+               PlatformWindow->size() != Window.maximumSize()) {
+        // Unbound, the window follows a resize dragged at its frame; in the normal state it
+        // goes back to its size, which a compositor takes while the drag is on, too.
+        QMetaObject::invokeMethod(this, &TFixedWindowKeeper::RestoreFixedSize,
+                                  Qt::QueuedConnection);
     } else if (watched == PlatformWindow && event->type() == QEvent::Expose &&
                (PlatformWindow->windowStates() & kLargeStates) != 0) {
         QMetaObject::invokeMethod(this, &TFixedWindowKeeper::RestoreNormalState,
@@ -59,6 +62,14 @@ void TFixedWindowKeeper::RestoreNormalState()
     }
 }
 
+void TFixedWindowKeeper::RestoreFixedSize()
+{
+    if (PlatformWindow != nullptr && (PlatformWindow->windowStates() & kLargeStates) == 0 &&
+        Window.size() != Window.maximumSize()) {
+        Window.resize(Window.maximumSize());
+    }
+}
+
 void TFixedWindowKeeper::WatchPlatformWindow()
 {
     QWindow* platformWindow = Window.windowHandle();
@@ -67,21 +78,27 @@ void TFixedWindowKeeper::WatchPlatformWindow()
     }
     PlatformWindow = platformWindow;
     platformWindow->installEventFilter(this);
-    connect(platformWindow, &QWindow::windowStateChanged, this,
-            &TFixedWindowKeeper::PlatformStateChanged);
+    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+        // The widget binds the system window to its fixed size whenever its own bounds are
+        // set, and may do so after this.
+        connect(platformWindow, &QWindow::maximumWidthChanged, this,
+                &TFixedWindowKeeper::LiftSizeBound);
+        connect(platformWindow, &QWindow::maximumHeightChanged, this,
+                &TFixedWindowKeeper::LiftSizeBound);
+        LiftSizeBound();
+    }
 }
 
-void TFixedWindowKeeper::PlatformStateChanged(Qt::WindowState state)
+void TFixedWindowKeeper::LiftSizeBound()
 {
-    // A requested maximised state is acknowledged before the window hears of it, and then
-    // has to be drawn at the compositor's size: the bound must be gone by then. A full
-    // screen may be drawn smaller, and other systems take the size the window keeps.
-    if (state != Qt::WindowMaximized || SizeReleased ||
-        QGuiApplication::platformName() != QLatin1String("wayland")) {
-        return;
+    // A maximised state the compositor configures is acknowledged before the program hears
+    // of it and must then be drawn at exactly the compositor's size, or the compositor ends
+    // the connection: only an unbound system window can take that size. The widget keeps
+    // its fixed size, and the normal state brings the window back to it.
+    constexpr QSize kUnbound(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (PlatformWindow != nullptr && PlatformWindow->maximumSize() != kUnbound) {
+        PlatformWindow->setMaximumSize(kUnbound);
     }
-    SizeReleased = true;
-    PlatformWindow->setMaximumSize(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
 }
 
 }  // namespace kestrix

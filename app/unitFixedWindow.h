@@ -11,8 +11,9 @@ namespace kestrix {
 // Keeps a fixed-size top-level widget in its normal state: a request to maximise it or show
 // it full screen, the program's or the desktop's, is answered by returning to the normal
 // state. On Wayland a maximised state the compositor has configured must be drawn at exactly
-// its size, or the compositor ends the connection; the window then takes that size until the
-// normal state is back. Owned by the widget it keeps.
+// its size, or the compositor ends the connection: there the system window is left unbound so
+// that it can take that size, and goes back to the widget's size in the normal state. Owned by
+// the widget it keeps.
 class TFixedWindowKeeper final : public QObject
 {
     Q_OBJECT
@@ -26,11 +27,11 @@ protected:
 private:
     void RestoreNormalState();
     void WatchPlatformWindow();
-    void PlatformStateChanged(Qt::WindowState state);
+    void RestoreFixedSize();
+    void LiftSizeBound();
 
     QWidget& Window;
     QPointer<QWindow> PlatformWindow;
-    bool SizeReleased = false;
 };
 
 }  // namespace kestrix

@@ -1,5 +1,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -15,10 +17,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -68,6 +72,40 @@ bool HasViewableWindowNamed(Display* display, Window window, const char* name)
         XFree(children);
     }
     return found;
+}
+
+// Presses keys together and lets them go, as a person at the display's keyboard does, over
+// the middle of the screen, where a compositor's window takes them.
+void PressKeys(const std::string& displayName, std::initializer_list<KeySym> keys)
+{
+    Display* display = XOpenDisplay(displayName.c_str());
+    ASSERT_NE(display, nullptr);
+    XTestFakeMotionEvent(display, -1, DisplayWidth(display, DefaultScreen(display)) / 2,
+                         DisplayHeight(display, DefaultScreen(display)) / 2, CurrentTime);
+    for (const KeySym key : keys) {
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), True, CurrentTime);
+    }
+    for (auto key = std::rbegin(keys); key != std::rend(keys); ++key) {
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, *key), False, CurrentTime);
+    }
+    XSync(display, False);
+    XCloseDisplay(display);
+}
+
+// The window states the toolkit has applied, in order, from its record of configure events.
+std::vector<std::string> AppliedWindowStates(const std::string& output)
+{
+    static constexpr std::string_view kApplied = "Applied pending xdg_toplevel configure event:";
+    std::vector<std::string> states;
+    for (std::size_t at = output.find(kApplied); at != std::string::npos;
+         at = output.find(kApplied, at + 1)) {
+        const std::size_t end = output.find('\n', at);
+        if (end == std::string::npos) {
+            break;  // not yet written whole
+        }
+        states.push_back(output.substr(at + kApplied.size(), end - at - kApplied.size()));
+    }
+    return states;
 }
 
 // The real program, a copy of it in a folder of its own with a config.dat beside it, on a
@@ -440,6 +478,62 @@ TEST_F(KestrixProgram, LosingTheWaylandCompositorWhileStartingEndsWithStatusOne)
         compositor.Kill();
         ASSERT_NO_FATAL_FAILURE(ExpectEndForLostDisplay());
     }
+}
+
+TEST_F(KestrixProgram, TheCompositorsOwnMaximiseAndFullScreenAreHandled)
+{
+    // The compositor's key bindings, pressed at its keyboard: a maximised state configured
+    // before the program hears of it must be drawn at the compositor's size, or the
+    // compositor ends the connection.
+    TVirtualDisplay display;
+    if (!display.Running()) {
+        GTEST_SKIP() << "Xvfb could not be started";
+    }
+    TVirtualCompositor compositor(display.DisplayName());
+    if (!compositor.Running()) {
+        GTEST_SKIP() << "weston could not be started";
+    }
+    ASSERT_NO_FATAL_FAILURE(StartOnWayland(compositor));
+    const auto waitForStates = [this](std::size_t from, auto accepts) {
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (!Ended() && std::chrono::steady_clock::now() < deadline) {
+            const std::vector<std::string> states =
+                AppliedWindowStates(ReadText(Folder / "output.txt"));
+            for (std::size_t index = from; index < states.size(); ++index) {
+                if (accepts(states[index])) {
+                    return index + 1;
+                }
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return std::size_t{0};
+    };
+    const auto isNormal = [](const std::string& state) {
+        return state.find("Maximized") == std::string::npos &&
+               state.find("FullScreen") == std::string::npos;
+    };
+    // Keys reach the window once the compositor has made it the active one.
+    std::size_t seen = waitForStates(0, [](const std::string& state) {
+        return state.find("WindowActive") != std::string::npos;
+    });
+    ASSERT_NE(seen, 0u) << ReadText(Folder / "output.txt");
+    for (const KeySym key : {XK_m, XK_f}) {
+        const char* large = key == XK_m ? "Maximized" : "FullScreen";
+        SCOPED_TRACE(large);
+        ASSERT_NO_FATAL_FAILURE(PressKeys(display.DisplayName(), {XK_Super_L, XK_Shift_L, key}));
+        seen = waitForStates(seen, [large](const std::string& state) {
+            return state.find(large) != std::string::npos;
+        });
+        ASSERT_NE(seen, 0u) << ReadText(Folder / "output.txt");
+        seen = waitForStates(seen, isNormal);
+        ASSERT_NE(seen, 0u) << ReadText(Folder / "output.txt");
+    }
+    ASSERT_FALSE(Ended()) << ReadText(Folder / "output.txt");
+    ASSERT_EQ(::kill(Program, SIGHUP), 0);
+    const std::optional<int> status = WaitForEnd();
+    ASSERT_TRUE(status.has_value()) << "still running";
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+    EXPECT_EQ(WEXITSTATUS(*status), 0) << ReadText(Folder / "output.txt");
 }
 
 // The window's own tests of its states and dialogs, run on a compositor: a maximised state

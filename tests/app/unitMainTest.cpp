@@ -621,6 +621,11 @@ private slots:
     {
         auto window = MakeWindow();
         const QSize fixed = window->size();
+        // On Wayland the system window is left unbound, so that a maximised state the
+        // compositor configures can be drawn at the compositor's size.
+        const QSize systemMaximum = QGuiApplication::platformName() == QLatin1String("wayland")
+                                        ? QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)
+                                        : fixed;
         const std::function<void()> requests[] = {
             [&window] { window->setWindowState(Qt::WindowMaximized); },
             [&window] { window->windowHandle()->showMaximized(); },
@@ -631,11 +636,15 @@ private slots:
             request();
             QTRY_COMPARE(window->windowHandle()->windowStates(), Qt::WindowNoState);
             QCOMPARE(window->windowState() & ~Qt::WindowActive, Qt::WindowNoState);
-            QTRY_COMPARE(window->windowHandle()->maximumSize(), fixed);
+            QTRY_COMPARE(window->windowHandle()->maximumSize(), systemMaximum);
             QTRY_COMPARE(window->size(), fixed);
             QCOMPARE(window->windowHandle()->minimumSize(), fixed);
             QVERIFY(window->isVisible());
         }
+        // A resize dragged at the frame, which the system window takes when unbound.
+        window->windowHandle()->resize(fixed + QSize(100, 80));
+        QTRY_COMPARE(window->windowHandle()->size(), fixed);
+        QTRY_COMPARE(window->size(), fixed);
     }
 
     // Each dialog the program opens is one of the window's: the desktop keeps it above the

@@ -12,13 +12,14 @@
 #include <system_error>
 #include <thread>
 
-// A headless Wayland compositor (weston) of the test's own, with a runtime folder of its own;
-// the test can take it away with Kill. Not Running when weston is not installed or did not
-// come up.
+// A Wayland compositor (weston) of the test's own, with a runtime folder of its own; the test
+// can take it away with Kill. Headless, or in a window on the X display named, where keys
+// pressed on that display reach the compositor as from a keyboard of its own. Not Running when
+// weston is not installed or did not come up.
 class TVirtualCompositor
 {
 public:
-    TVirtualCompositor()
+    explicit TVirtualCompositor(const std::string& xDisplay = {})
     {
         char folder[] = "/tmp/kestrix-waylandXXXXXX";
         if (::mkdtemp(folder) == nullptr) {
@@ -30,13 +31,19 @@ public:
         if (Server == 0) {
             ::setenv("XDG_RUNTIME_DIR", Folder.c_str(), 1);
             ::unsetenv("WAYLAND_DISPLAY");
-            ::unsetenv("DISPLAY");
+            if (xDisplay.empty()) {
+                ::unsetenv("DISPLAY");
+            } else {
+                ::setenv("DISPLAY", xDisplay.c_str(), 1);
+            }
             const std::string log = (Folder / "weston.log").string();
             const std::string socket = "--socket=" + Socket;
             const std::string logOption = "--log=" + log;
-            ::execlp("weston", "weston", "--backend=headless-backend.so", "--no-config",
-                     "--idle-time=0", "--width=1024", "--height=768", socket.c_str(),
-                     logOption.c_str(), static_cast<char*>(nullptr));
+            const char* backend =
+                xDisplay.empty() ? "--backend=headless-backend.so" : "--backend=x11-backend.so";
+            ::execlp("weston", "weston", backend, "--no-config", "--idle-time=0", "--width=1024",
+                     "--height=768", socket.c_str(), logOption.c_str(),
+                     static_cast<char*>(nullptr));
             ::_exit(127);
         }
         // The socket is there once the compositor listens; clients are served once it has
