@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/unitBreachesCommand.h"
 #include "cli/unitCheckCommand.h"
 #include "cli/unitDescriptorOutput.h"
 #include "cli/unitExitCodes.h"
@@ -40,13 +41,13 @@ std::string DescribeMissingCommand(const CLI::App& app)
 {
     const std::vector<std::string> left = app.remaining();
     if (left.empty()) {
-        return "A command is required: check, generate or help";
+        return "A command is required: check, generate, breaches or help";
     }
     const std::string word = ShowableText(left.front());
     if (word.starts_with('-')) {
         return "Unknown option: " + word;
     }
-    return "Unknown command: " + word + " (the commands are check, generate and help)";
+    return "Unknown command: " + word + " (the commands are check, generate, breaches and help)";
 }
 
 int Run(int argc, char** argv, std::ostream& out)
@@ -61,10 +62,12 @@ int Run(int argc, char** argv, std::ostream& out)
     CLI::App* checkParser = AddCheckCommand(app, checkOptions);
     TGenerateRequest generateRequest;
     CLI::App* generateParser = AddGenerateCommand(app, generateRequest);
+    TBreachesOptions breachesOptions;
+    CLI::App* breachesParser = AddBreachesCommand(app, breachesOptions);
     std::string helpTopic;
     CLI::App* helpParser = app.add_subcommand("help", "Print the help of the program or a command");
     helpParser->add_option("command", helpTopic, "The command to describe")
-        ->check(CLI::IsMember({"check", "generate"}));
+        ->check(CLI::IsMember({"check", "generate", "breaches"}));
     const std::vector<TCommand> commands = {
         {checkParser, &checkOptions.LiteralPasswords,
          [&checkOptions, &out] { return RunCheck(checkOptions, STDIN_FILENO, out, std::cerr); }},
@@ -72,6 +75,10 @@ int Run(int argc, char** argv, std::ostream& out)
          [generateParser, &generateRequest, &out] {
              CollectCharSteps(*generateParser, generateRequest);
              return RunGenerate(generateRequest, out, std::cerr);
+         }},
+        {breachesParser, nullptr,
+         [&breachesOptions, &out] {
+             return RunBreachesBuild(breachesOptions, out, std::cerr, isatty(STDERR_FILENO) == 1);
          }},
         {helpParser, nullptr,
          [&app, &helpTopic, &out] {

@@ -20,5 +20,8 @@ inline constexpr const char* kCheckStatusHelp =
 inline constexpr const char* kGenerateStatusHelp =
     "Exit status: 0 all done; 2 a usage error (characters without a Windows-1252 form "
     "included), or a failure to make or write the passwords.";
+inline constexpr const char* kBreachesStatusHelp =
+    "Exit status: 0 the filter written; 2 a usage error, a corpus that cannot be read (missing, "
+    "of another form, truncated), or a filter that cannot be written.";
 
 }  // namespace kestrix

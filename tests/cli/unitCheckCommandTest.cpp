@@ -354,12 +354,13 @@ TEST(CheckCommand, UsageErrorsHelpAndVersion)
         std::vector<std::string> arguments;
         const char* err;
     } missing[] = {
-        {{}, "A command is required: check, generate or help\n"},
-        {{"gen"}, "Unknown command: gen (the commands are check, generate and help)\n"},
+        {{}, "A command is required: check, generate, breaches or help\n"},
+        {{"gen"}, "Unknown command: gen (the commands are check, generate, breaches and help)\n"},
         {{"--bogus"}, "Unknown option: --bogus\n"},
         {{"-v"}, "Unknown option: -v\n"},
         {{"g\xC2\x9B\xE2\x80\xAE"},
-         "Unknown command: g<U+009B><U+202E> (the commands are check, generate and help)\n"},
+         "Unknown command: g<U+009B><U+202E> (the commands are check, generate, breaches and "
+         "help)\n"},
         {{"check", "--x\x1B[2J"}, "The following argument was not expected: --x<U+001B>[2J\n"},
     };
     for (const auto& c : missing) {

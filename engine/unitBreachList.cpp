@@ -1,0 +1,54 @@
+#include "engine/unitBreachList.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "engine/unitBreachCorpus.h"
+#include "engine/unitBreachFilter.h"
+#include "engine/unitMappedFile.h"
+
+namespace kestrix {
+
+std::unique_ptr<TBreachList> OpenBreachList(const std::string& path)
+{
+    TReadDescriptor file = OpenForReading(-1, path, "the breach list", path);
+    struct stat status
+    {
+    };
+    if (::fstat(file.Get(), &status) != 0) {
+        throw TBreachListError("Cannot read the breach list " + path + ": " + std::strerror(errno));
+    }
+    if (S_ISDIR(status.st_mode)) {
+        return OpenBreachRanges(std::move(file), path);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        throw TBreachListError("Cannot read the breach list " + path +
+                               ": not a regular file or a folder");
+    }
+    char leading[kBreachFilterMagicSize] = {};
+    ssize_t count = 0;
+    do {
+        count = ::pread(file.Get(), leading, sizeof leading, 0);
+    } while (count < 0 && errno == EINTR);
+    if (count < 0) {
+        throw TBreachListError("Cannot read the breach list " + path + ": " + std::strerror(errno));
+    }
+    if (IsBreachFilter(std::string_view(leading, static_cast<std::size_t>(count)))) {
+        return OpenBreachFilter(std::move(file), path);
+    }
+    return OpenBreachFile(std::move(file), path);
+}
+
+void BuildBreachFilter(const std::string& source, const std::string& target,
+                       const TBuildProgress& progress)
+{
+    std::vector<std::uint64_t> keys;
+    ReadCorpusKeys(source, keys, progress);
+    WriteBreachFilter(keys, target);
+}
+
+}  // namespace kestrix

@@ -1,0 +1,133 @@
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../model/tempFolder.h"
+#include "engine/unitBreachList.h"
+
+extern char** environ;
+
+namespace kestrix {
+namespace {
+
+struct TRun
+{
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+};
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Runs the built kestrix-cli with standard output and error to files of folder, not a terminal.
+TRun RunCli(const TTempFolder& folder, std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), KESTRIX_CLI);
+    std::vector<char*> argv;
+    for (std::string& word : arguments) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    const std::string outPath = folder.File("out");
+    const std::string errPath = folder.File("err");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    TRun run;
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(spawned, 0);
+    int status = 0;
+    if (spawned == 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+        run.Status = WEXITSTATUS(status);
+    }
+    run.Out = ReadFile(outPath);
+    run.Err = ReadFile(errPath);
+    return run;
+}
+
+std::string HexText(const TSha1Digest& hash)
+{
+    std::string text;
+    for (const std::uint8_t byte : hash) {
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02X", byte);
+        text += pair;
+    }
+    return text;
+}
+
+TEST(BreachesBuild, WritesAFilterThatFindsTheCorpusEntries)
+{
+    const TTempFolder folder;
+    const std::string corpus = folder.File("corpus.txt");
+    std::vector<std::string> lines = {HexText(LeakHash("password")) + ":9659365\r\n",
+                                      HexText(LeakHash("P@ssw0rd2024!")) + ":52256\r\n"};
+    std::sort(lines.begin(), lines.end());
+    std::ofstream(corpus, std::ios::binary) << lines[0] << lines[1];
+    const std::string filter = folder.File("corpus.filter");
+
+    const TRun run = RunCli(folder, {"breaches", "build", corpus, "-o", filter});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    // No bar when standard error is not a terminal: a log gets no redrawn lines.
+    EXPECT_EQ(run.Err, "");
+    const auto size = std::filesystem::file_size(filter);
+    EXPECT_EQ(run.Out, "Wrote the filter of 2 entries to " + filter + ": " + std::to_string(size) +
+                           " bytes, " + std::to_string(size / 2) +
+                           ".00 bytes per entry; about 1 in 65536 passwords not in the corpus "
+                           "is found.\n");
+    const std::unique_ptr<TBreachList> list = OpenBreachList(filter);
+    EXPECT_TRUE(list->Find(LeakHash("password")).has_value());
+    EXPECT_TRUE(list->Find(LeakHash("P@ssw0rd2024!")).has_value());
+}
+
+TEST(BreachesBuild, FailsWithStatus2NamingWhatWentWrong)
+{
+    const TTempFolder folder;
+    const std::string missing = folder.File("missing.txt");
+    const std::string target = folder.File("out.filter");
+    const std::string notes = folder.File("notes.txt");
+    std::ofstream(notes) << "not\x1B[2J a corpus\n";
+    const struct
+    {
+        std::vector<std::string> arguments;
+        std::string err;
+    } cases[] = {
+        {{"breaches", "build", missing, "-o", target},
+         "Cannot open the breach list " + missing + ": No such file or directory\n"},
+        {{"breaches", "build", notes, "-o", target},
+         "The breach list " + notes +
+             " is not a breach list: its first line is not a SHA-1 hash and a count.\n"},
+        {{"breaches", "build", notes},
+         "--output is required\nRun with --help for more information.\n"},
+        {{"breaches"}, "A subcommand is required\nRun with --help for more information.\n"},
+    };
+    for (const auto& c : cases) {
+        const TRun run = RunCli(folder, c.arguments);
+        EXPECT_EQ(run.Status, 2) << c.err;
+        EXPECT_EQ(run.Out, "");
+        EXPECT_EQ(run.Err, c.err);
+        EXPECT_FALSE(std::filesystem::exists(target));
+    }
+}
+
+}  // namespace
+}  // namespace kestrix
