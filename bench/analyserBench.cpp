@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "engine/unitCommonPasswords.h"
 #include "engine/unitPasswordAnalyser.h"
 #include "engine/unitPasswordRoutines.h"
 #include "engine/unitWordIndex.h"
@@ -123,6 +124,43 @@ void BM_AnalyseWordsWithIssues(benchmark::State& state)
     Analyse(state, WordPasswords(), &issues);
 }
 BENCHMARK(BM_AnalyseWordsWithIssues);
+
+// The built-in list of common leaked passwords, looked up as check and the generator would,
+// beside the rating above: random passwords (the argument is the length), which are not found.
+void BM_FindCommonPasswordRandom(benchmark::State& state)
+{
+    const std::vector<std::string>& pool =
+        RandomPasswords(static_cast<std::size_t>(state.range(0)));
+    std::size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(FindCommonPassword(pool[next]));
+        next = (next + 1) % pool.size();
+    }
+}
+BENCHMARK(BM_FindCommonPasswordRandom)->Arg(8)->Arg(16);
+
+void BM_FindCommonPasswordWords(benchmark::State& state)
+{
+    const std::vector<std::string>& pool = WordPasswords();
+    std::size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(FindCommonPassword(pool[next]));
+        next = (next + 1) % pool.size();
+    }
+}
+BENCHMARK(BM_FindCommonPasswordWords);
+
+// One password each: an entry as typed, a disguised one, and the costliest kind of input,
+// where every byte may stand for three and every end may be an affix.
+void BM_FindCommonPassword(benchmark::State& state, const char* password)
+{
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(FindCommonPassword(password));
+    }
+}
+BENCHMARK_CAPTURE(BM_FindCommonPassword, exact, "iloveyou");
+BENCHMARK_CAPTURE(BM_FindCommonPassword, disguised, "P@ssw0rd2024!");
+BENCHMARK_CAPTURE(BM_FindCommonPassword, ambiguous, "1!1!|1!|1!1|!1!1|1!1|!1");
 
 // One line of random lower-case letters, as pasted into check: thick with short words and
 // runs. The argument is the length.
