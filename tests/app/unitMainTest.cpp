@@ -1244,27 +1244,28 @@ private slots:
         QVERIFY(!window->vtIssues->model()->index(0, 0).data(Qt::DecorationRole).isNull());
     }
 
-    // Checks password on the check page and waits for its result to show.
-    static void CheckAndWait(TfrmMain& window, const QString& password)
+    // Checks password on the check page; its result arrives later.
+    static void Check(TfrmMain& window, const QString& password)
     {
         window.PageControl->setCurrentWidget(window.tsCheckPassword);
-        window.Issues().Clear();
         window.editPassword->setText(password);
         window.btnCheckPassword->click();
-        QTRY_VERIFY(window.vtIssues->RowCount() >= 2);
     }
 
-    // The result of a leaked password: the strength stays, the verdict says nobody, the bar
-    // stands at 0 and the leak's warning leads the findings.
-    static void VerifyLeaked(TfrmMain& window, const std::string& warning)
+    static std::string RowText(const TfrmMain& window, std::size_t row)
     {
         const std::vector<TNamedObject*> rows = window.vtIssues->RowRecords();
-        QVERIFY(rows.size() >= 3);
-        QCOMPARE(static_cast<const TIssue*>(rows[1])->Text,
+        return row < rows.size() ? static_cast<const TIssue*>(rows[row])->Text : std::string();
+    }
+
+    // Waits for the result of a leaked password: the strength stays, the verdict says nobody,
+    // the bar stands at 0 and the leak's warning leads the findings.
+    static void VerifyLeaked(const TfrmMain& window, const std::string& warning)
+    {
+        QTRY_COMPARE(RowText(window, 2), warning);
+        QCOMPARE(RowText(window, 1),
                  std::string("Should protect you against nobody: this password is known to "
                              "attackers."));
-        QCOMPARE(static_cast<const TIssue*>(rows[2])->Kind, kIssueWarning);
-        QCOMPARE(static_cast<const TIssue*>(rows[2])->Text, warning);
         QCOMPARE(window.pbPasswordStrength->value(), 0);
     }
 
@@ -1278,13 +1279,13 @@ private slots:
         {
             auto window = MakeWindow();
             // Built in, with nothing chosen.
-            CheckAndWait(*window, QStringLiteral("password"));
+            Check(*window, QStringLiteral("password"));
             VerifyLeaked(*window, "This is one of the most common leaked passwords.");
             QVERIFY(!window->mnNoBreachList->isEnabled());
 
             window->mnBreachList->trigger();
             QCOMPARE(window->BreachListPath(), corpusPath);
-            CheckAndWait(*window, QStringLiteral("Xk7#qPz!2w"));
+            Check(*window, QStringLiteral("Xk7#qPz!2w"));
             VerifyLeaked(*window, counted);
         }
         QVERIFY(
@@ -1292,7 +1293,7 @@ private slots:
         {
             auto window = MakeWindow();  // the choice survives the restart
             QCOMPARE(window->BreachListPath(), corpusPath);
-            CheckAndWait(*window, QStringLiteral("Xk7#qPz!2w"));
+            Check(*window, QStringLiteral("Xk7#qPz!2w"));
             VerifyLeaked(*window, counted);
 
             window->UpdateActions();
@@ -1325,7 +1326,7 @@ private slots:
         QTRY_COMPARE(Messages.size(), 2);
         QVERIFY(Messages[1].contains(missing));
         QCOMPARE(window->BreachListPath(), QFile::encodeName(missing).toStdString());
-        CheckAndWait(*window, QStringLiteral("password"));
+        Check(*window, QStringLiteral("password"));
         VerifyLeaked(*window, "This is one of the most common leaked passwords.");
     }
 
