@@ -48,10 +48,12 @@
 #include "app/unitSpinField.h"
 #include "app/unitWebSite.h"
 #include "app/unitWindowStyle.h"
+#include "engine/unitBreachList.h"
 #include "engine/unitCharSets.h"
 #include "engine/unitCheckThread.h"
 #include "engine/unitEntropy.h"
 #include "engine/unitGenerateThread.h"
+#include "engine/unitLeakedPasswords.h"
 #include "engine/unitPasswordAnalyser.h"
 #include "support/unitSafeFiles.h"
 #include "support/unitSecureWipe.h"
@@ -148,6 +150,32 @@ QString AskSaveFileName(QWidget* parent)
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters({QStringLiteral("Text Files (*.txt)"), QStringLiteral("All Files (*)")});
     dialog.setDefaultSuffix(QStringLiteral("txt"));
+    dialog.setSizeGripEnabled(true);
+    new TModalDialogKeeper(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
+// A breach list is a single file (a corpus or a filter) or a folder of range files, and a file
+// dialog picks only one kind at a time: the chooser asks which first. Empty when cancelled.
+QString AskBreachListPath(QWidget* parent)
+{
+    TAlphaDialog chooser(parent);
+    const int answer = chooser.ShowDialog(
+        QStringLiteral("Breach List"),
+        QStringLiteral("Look passwords up in a downloaded breach list: a single file, a filter "
+                       "made from one, or a folder of range files."),
+        QStringLiteral("File...|Folder...|Cancel"), kDialogConfirm);
+    if (answer != 1 && answer != 2) {
+        return {};
+    }
+    QFileDialog dialog(parent, QStringLiteral("Breach List"));
+    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    dialog.setFileMode(answer == 1 ? QFileDialog::ExistingFile : QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, answer == 2);
     dialog.setSizeGripEnabled(true);
     new TModalDialogKeeper(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
@@ -254,6 +282,9 @@ TfrmMain::TfrmMain(TMainWindowHooks hooks, QWidget* parent)
     if (!Hooks.AskSaveFileName) {
         Hooks.AskSaveFileName = AskSaveFileName;
     }
+    if (!Hooks.AskBreachListPath) {
+        Hooks.AskBreachListPath = AskBreachListPath;
+    }
     if (!Hooks.ShowAbout) {
         Hooks.ShowAbout = [this] { ShowAboutBox(this); };
     }
@@ -354,6 +385,10 @@ void TfrmMain::CreateMenus()
     mnSavePasswords = actSavePasswords;
     mnSavePasswords->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     file->addAction(mnSavePasswords);
+    mnBreachList = file->addAction(ilMain().Icon(QStringLiteral("doc_ok_24")),
+                                   QStringLiteral("Breach List..."));
+    mnNoBreachList =
+        file->addAction(ilMain().Icon(QStringLiteral("del_24")), QStringLiteral("No Breach List"));
     file->addSeparator();
     mnExit = file->addAction(ilMain().Icon(QStringLiteral("door_24")), QStringLiteral("Exit"));
     mnExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -369,6 +404,8 @@ void TfrmMain::CreateMenus()
     help->addSeparator();
     mnAbout = help->addAction(ilMain().Icon(QStringLiteral("help_24")), QStringLiteral("About"));
 
+    connect(mnBreachList, &QAction::triggered, this, &TfrmMain::mnBreachListClick);
+    connect(mnNoBreachList, &QAction::triggered, this, &TfrmMain::mnNoBreachListClick);
     connect(mnExit, &QAction::triggered, this, &TfrmMain::mnExitClick);
     connect(mnOnlineHelp, &QAction::triggered, this, &TfrmMain::mnOnlineHelpClick);
     connect(mnSendFeedback, &QAction::triggered, this, &TfrmMain::mnSendFeedbackClick);
@@ -605,9 +642,28 @@ void TfrmMain::FormCreate()
             this, [this] { UiHandOff->Drain(); }, Qt::QueuedConnection);
     });
     CheckThread = std::make_unique<TCheckThread>(
-        UiHandOff.get(), [this](TCheckThread& /*sender*/, const std::string& /*password*/,
-                                std::int32_t bits, std::int32_t quality,
-                                TIssueList& issues) { ShowCheckResult(bits, quality, issues); });
+        UiHandOff.get(), [this](TCheckThread& sender, const std::string& /*password*/,
+                                std::int32_t bits, std::int32_t quality, TIssueList& issues) {
+            ShowCheckResult(bits, quality, issues, sender.GetLeak());
+            if (!sender.GetLookupError().empty() && !BreachListFailureShown) {
+                BreachListFailureShown = true;
+                ShowBreachListFailure(
+                    QStringLiteral("The breach list could not answer for this password, which was "
+                                   "looked up in the built-in list alone:\n%1")
+                        .arg(QString::fromLocal8Bit(sender.GetLookupError())));
+            }
+        });
+    if (Options) {
+        BreachList = Options->ReadString(kBreachListSetting);
+    }
+    try {
+        UseBreachList(BreachList);
+    } catch (const TBreachListError& failure) {
+        // The choice stays for the next start: the list may be on a disk not yet mounted.
+        UseBreachList({});
+        ShowBreachListFailure(QStringLiteral("The breach list cannot be used:\n%1")
+                                  .arg(QString::fromLocal8Bit(failure.what())));
+    }
     GenerateThread = std::make_unique<TGenerateThread>(UiHandOff.get());
     GenerateThread->OnStart = [this] { GenerationStarted(); };
     GenerateThread->OnPassword = [this](TGenerateThread& /*sender*/, const std::string& password,
@@ -683,6 +739,7 @@ void TfrmMain::SaveSettings()
     settings.Number = sePasswordsCount->value();
     settings.Chars = AllowedSingleByte(AllowedCharsText());
     settings.Readable = cbReadable->isChecked();
+    Options->WriteString(kBreachListSetting, BreachList);
     std::error_code error;
     std::filesystem::create_directories(OptionsFile.parent_path(), error);
     SaveOptions(*Options, OptionsFile, settings);
@@ -875,6 +932,7 @@ void TfrmMain::UpdateActions()
     actSavePasswordsUpdate();
     actCopyUpdate();
     actCheckFocusedUpdate();
+    mnNoBreachListUpdate();
 }
 
 bool TfrmMain::IsGenerating() const
@@ -905,6 +963,11 @@ void TfrmMain::actCopyUpdate()
 void TfrmMain::actCheckFocusedUpdate()
 {
     actCheckFocused->setEnabled(SelectedPassword() != nullptr);
+}
+
+void TfrmMain::mnNoBreachListUpdate()
+{
+    mnNoBreachList->setEnabled(!BreachList.empty());
 }
 
 TPassword* TfrmMain::SelectedPassword() const
@@ -997,6 +1060,65 @@ void TfrmMain::ClearCopiedPassword()
     CopiedPassword.clear();
 }
 
+void TfrmMain::mnBreachListClick()
+{
+    const QString chosen = Hooks.AskBreachListPath(this);
+    if (chosen.isEmpty()) {
+        return;
+    }
+    const std::string path = QFile::encodeName(chosen).toStdString();
+    try {
+        UseBreachList(path);
+    } catch (const TBreachListError& failure) {
+        // The list in use stays: a wrong pick must not leave the user with less than before.
+        Hooks.ShowMessage(QStringLiteral("The breach list cannot be used:\n%1")
+                              .arg(QString::fromLocal8Bit(failure.what())),
+                          QStringLiteral("OK"));
+        return;
+    }
+    BreachList = path;
+    RecheckShownResult();
+}
+
+void TfrmMain::mnNoBreachListClick()
+{
+    UseBreachList({});
+    BreachList.clear();
+    RecheckShownResult();
+}
+
+void TfrmMain::UseBreachList(const std::string& path)
+{
+    std::unique_ptr<TBreachList> breaches;
+    if (!path.empty()) {
+        breaches = OpenBreachList(path);
+    }
+    CheckThread->SetLeakedPasswords(std::make_shared<TLeakedPasswords>(true, std::move(breaches)));
+    BreachListFailureShown = false;
+}
+
+void TfrmMain::ShowBreachListFailure(const QString& message)
+{
+    // Never from inside a worker's delivery, which must not wait for the user; and at start
+    // once the window is there to own the dialog.
+    QMetaObject::invokeMethod(
+        this,
+        [this, message] {
+            if (!Ending()) {
+                Hooks.ShowMessage(message, QStringLiteral("OK"));
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void TfrmMain::RecheckShownResult()
+{
+    // A result on the page was found with the lists before: it is found again with these.
+    if (IssueList->Count() > 0 && !editPassword->text().trimmed().isEmpty()) {
+        btnCheckClick();
+    }
+}
+
 void TfrmMain::actCheckFocusedExecute()
 {
     const TPassword* record = SelectedPassword();
@@ -1051,12 +1173,14 @@ void TfrmMain::AddPassword(const std::string& password, std::int32_t bits, std::
 
 void TfrmMain::GenerationFinished() {}
 
-void TfrmMain::ShowCheckResult(std::int32_t bits, std::int32_t quality, TIssueList& issues)
+void TfrmMain::ShowCheckResult(std::int32_t bits, std::int32_t quality, TIssueList& issues,
+                               const std::optional<TLeak>& leak)
 {
     pbPasswordStrength->setValue(std::clamp(quality, 0, 100));
     IssueList->Clear();
     AddMessage(kIssueStrength, "Password strength: " + std::to_string(bits) + " bits.");
-    AddMessage(kIssueVerdict, "Should protect you against " + std::string(GetVerdict(bits)) + ".");
+    AddMessage(kIssueVerdict,
+               "Should protect you against " + std::string(GetResultVerdict(bits, leak)) + ".");
     // The worker refills its list at its next check, so the copy is made before returning.
     CopyCheckIssues(issues, *IssueList);
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QString>
 
 #include "app/unitColorRoutines.h"
+#include "engine/unitLeak.h"
 #include "model/unitIssue.h"
 #include "model/unitOptions.h"
 #include "model/unitPassword.h"
@@ -58,6 +60,8 @@ struct TMainWindowHooks
     std::function<void(const QString& message, const QString& buttons)> ShowMessage;
     // The save dialog; an empty answer means cancelled.
     std::function<QString(QWidget* parent)> AskSaveFileName;
+    // The breach-list chooser: a file, a filter or a folder; an empty answer means cancelled.
+    std::function<QString(QWidget* parent)> AskBreachListPath;
     // The About box, shown modally.
     std::function<void()> ShowAbout;
     // Where the settings live; empty: ConfigFilePath().
@@ -131,6 +135,8 @@ public:
     QAction* actCheckFocused = nullptr;
 
     QAction* mnSavePasswords = nullptr;
+    QAction* mnBreachList = nullptr;
+    QAction* mnNoBreachList = nullptr;
     QAction* mnExit = nullptr;
     QAction* mnOnlineHelp = nullptr;
     QAction* mnSendFeedback = nullptr;
@@ -147,6 +153,7 @@ public:
     void actSavePasswordsUpdate();
     void actCopyUpdate();
     void actCheckFocusedUpdate();
+    void mnNoBreachListUpdate();
 
     void actGenerateExecute();
     void actStopExecute();
@@ -155,6 +162,8 @@ public:
     void actCheckFocusedExecute();
     void btnCheckClick();
 
+    void mnBreachListClick();
+    void mnNoBreachListClick();
     void mnExitClick();
     void mnOnlineHelpClick();
     void mnSendFeedbackClick();
@@ -176,13 +185,17 @@ public:
     void GenerationStarted();
     void AddPassword(const std::string& password, std::int32_t bits, std::int32_t quality);
     void GenerationFinished();
-    void ShowCheckResult(std::int32_t bits, std::int32_t quality, TIssueList& issues);
+    // leak: where the password was found, if anywhere; it then protects against nobody.
+    void ShowCheckResult(std::int32_t bits, std::int32_t quality, TIssueList& issues,
+                         const std::optional<TLeak>& leak = std::nullopt);
     void AddMessage(std::int32_t kind, const std::string& text);
 
     [[nodiscard]] TPasswordList& Passwords() { return *PasswordList; }
     [[nodiscard]] TIssueList& Issues() { return *IssueList; }
     [[nodiscard]] THandOff& HandOff() { return *UiHandOff; }
     [[nodiscard]] bool IsGenerating() const;
+    // The chosen breach list's path in the file system's own bytes; empty for none.
+    [[nodiscard]] const std::string& BreachListPath() const { return BreachList; }
     // True once the application has been told to end; the list handlers then do nothing.
     [[nodiscard]] bool Ending() const { return IsEnding; }
     // Tells the window the application is ending (Exit, closing, a termination signal).
@@ -205,6 +218,11 @@ private:
     void FormCreate();
     void FormDestroy();
     void LoadSettings();
+    // Hands the check worker the built-in list and the breach list at path (empty: none).
+    // Throws TBreachListError, leaving the lists as they were.
+    void UseBreachList(const std::string& path);
+    void ShowBreachListFailure(const QString& message);
+    void RecheckShownResult();
 
     std::uint8_t PasswordListChanged(TNamedObject* record, std::int32_t code);
     std::uint8_t IssueListChanged(TNamedObject* record, std::int32_t code);
@@ -216,7 +234,9 @@ private:
     TMainWindowHooks Hooks;
     QString CopiedPassword;  // the last copy, until it is cleared from the clipboard
     bool IsEnding = false;
-    int WheelRemainder = 0;  // wheel delta short of a whole notch
+    std::string BreachList;               // kept in the settings
+    bool BreachListFailureShown = false;  // a list that breaks is reported once, not per check
+    int WheelRemainder = 0;               // wheel delta short of a whole notch
     TColor BaseRowColor = 0;
     TColor ShadedRowColor = 0;
     TColor BarFillColor = 0;

@@ -9,7 +9,9 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -17,6 +19,8 @@
 #include "cli/unitCommandLine.h"
 #include "cli/unitExitCodes.h"
 #include "cli/unitJsonText.h"
+#include "engine/unitBreachList.h"
+#include "engine/unitLeakedPasswords.h"
 #include "engine/unitPasswordAnalyser.h"
 #include "engine/unitWordIndex.h"
 #include "model/unitIssue.h"
@@ -32,9 +36,10 @@ class TChecker final
 public:
     // place names an entry's position in messages: "Line" or "Password"; showsPassword says
     // whether JSON objects carry the password itself.
-    TChecker(const TCheckOptions& options, std::string_view place, bool showsPassword,
-             std::ostream& out, std::ostream& err)
+    TChecker(const TCheckOptions& options, const TLeakedPasswords& leaks, std::string_view place,
+             bool showsPassword, std::ostream& out, std::ostream& err)
         : Options(options),
+          Leaks(leaks),
           Place(place),
           ShowsPassword(showsPassword),
           Out(out),
@@ -47,7 +52,7 @@ public:
     TChecker& operator=(const TChecker&) = delete;
 
     // Rates entry, the position-th (from 1). A refused entry leaves its mark on the exit
-    // status and the rest goes on.
+    // status and the rest goes on. Throws TBreachListError when the breach list breaks.
     void Check(std::string_view entry, std::int64_t position)
     {
         if (!First && !Options.Json) {
@@ -82,14 +87,22 @@ public:
         std::int32_t bits = 0;
         std::int32_t quality = 0;
         Issues.Clear();
+        std::optional<TLeak> leak = Leaks.Find(password);
+        std::string noEntry;
+        const TStringWipe wipeEntry(leak ? leak->DisguisedEntry : noEntry);
+        if (leak) {
+            AddLeakWarning(*leak, &Issues);
+        }
         AnalysePassword(password, &Words, bits, quality, &Issues, {});
-        if (Options.MinBits && bits < *Options.MinBits) {
+        quality = GetResultQuality(quality, leak);
+        // A leaked password is weak whatever its strength, so it passes no threshold.
+        if (Options.MinBits && (bits < *Options.MinBits || leak)) {
             Raise(kExitBadEntry);
         }
         if (Options.Json) {
-            PrintJson(position, password, bits, quality);
+            PrintJson(position, password, bits, quality, leak);
         } else {
-            PrintLines(bits);
+            PrintLines(bits, leak);
         }
     }
 
@@ -103,6 +116,7 @@ public:
 
 private:
     const TCheckOptions& Options;
+    const TLeakedPasswords& Leaks;
     const std::string_view Place;
     const bool ShowsPassword;
     std::ostream& Out;
@@ -137,10 +151,10 @@ private:
         Err << Place << ' ' << position << ": " << message << '\n';
     }
 
-    void PrintLines(std::int32_t bits)
+    void PrintLines(std::int32_t bits, const std::optional<TLeak>& leak)
     {
         Out << "Password strength: " << bits << " bits.\n"
-            << "Should protect you against " << GetVerdict(bits) << ".\n";
+            << "Should protect you against " << GetResultVerdict(bits, leak) << ".\n";
         for (int index = 0; index < Issues.Count(); ++index) {
             const TIssue& issue = IssueAt(index);
             std::string text = Cp1252ToUtf8(issue.Text);  // findings quote the password
@@ -150,7 +164,7 @@ private:
     }
 
     void PrintJson(std::int64_t position, const std::string& password, std::int32_t bits,
-                   std::int32_t quality)
+                   std::int32_t quality, const std::optional<TLeak>& leak)
     {
         // Written by hand: a general JSON library spends more on building and freeing its
         // tree than the rating itself costs.
@@ -167,7 +181,11 @@ private:
         Line += ",\"quality\":";
         Line += std::to_string(quality);
         Line += ",\"verdict\":";
-        AppendJsonString(Line, GetVerdict(bits));
+        AppendJsonString(Line, GetResultVerdict(bits, leak));
+        // With every check off the object stays as it was before leaks were looked up.
+        if (Leaks.Enabled()) {
+            AppendJsonLeak(leak);
+        }
         Line += ",\"issues\":[";
         for (int index = 0; index < Issues.Count(); ++index) {
             const TIssue& issue = IssueAt(index);
@@ -184,7 +202,46 @@ private:
         Line += "]}\n";
         Out << Line;
     }
+
+    void AppendJsonLeak(const std::optional<TLeak>& leak)
+    {
+        Line += ",\"leaked\":";
+        if (!leak) {
+            Line += "null";
+            return;
+        }
+        switch (leak->Source) {
+            case TLeakSource::BuiltIn:
+                Line += "{\"source\":\"builtin\"";
+                break;
+            case TLeakSource::Corpus:
+                Line += "{\"source\":\"corpus\"";
+                break;
+            case TLeakSource::Filter:
+                Line += "{\"source\":\"filter\"";
+                break;
+        }
+        Line += ",\"count\":";
+        Line += leak->Count ? std::to_string(*leak->Count) : std::string("null");
+        Line += '}';
+    }
 };
+
+// The lists options ask for: the built-in list and the breach list named by --breaches or
+// the environment, or none at all. Throws TBreachListError.
+TLeakedPasswords OpenLeakedPasswords(const TCheckOptions& options)
+{
+    std::string path;
+    if (options.Breaches) {
+        path = *options.Breaches;
+    } else if (const char* variable = std::getenv(kBreachesVariable); variable != nullptr) {
+        path = variable;
+    }
+    if (path == kNoBreaches) {
+        return {};
+    }
+    return {true, path.empty() ? nullptr : OpenBreachList(path)};
+}
 
 // Lines of a file descriptor, read in large blocks. Only a line feed ends a line; a carriage
 // return before it belongs to the line ending.
@@ -422,23 +479,27 @@ CLI::App* AddCheckCommand(CLI::App& app, TCheckOptions& options)
                       "Print one JSON object per entry: its line, and its rating or error");
     command
         ->add_option("--min-bits", options.MinBits,
-                     "Exit with status 1 when a rating falls below these bits")
+                     "Exit with status 1 when a rating falls below these bits or is leaked")
         ->type_name("N")
         ->transform(DecimalNumber());
+    command
+        ->add_option("--breaches", options.Breaches,
+                     std::string("Also look passwords up in this breach corpus (a file or a folder "
+                                 "of range files) or filter; none turns every leaked-password "
+                                 "check off (default: $") +
+                         kBreachesVariable + ", else the built-in list alone)")
+        ->type_name("PATH");
     return command;
 }
 
-int RunCheck(const TCheckOptions& options, int input, std::ostream& out, std::ostream& err)
+namespace {
+
+// Rates the passwords given, or the lines of input, once the command line has been checked.
+int RateEntries(const TCheckOptions& options, const TLeakedPasswords& leaks, bool dash,
+                std::size_t given, int input, std::ostream& out, std::ostream& err)
 {
-    const bool dash = std::find(options.Passwords.begin(), options.Passwords.end(), "-") !=
-                      options.Passwords.end();
-    const std::size_t given = options.Passwords.size() + options.LiteralPasswords.size();
-    if (dash && given > 1) {
-        err << "Give - alone to read standard input; put -- before a password \"-\".\n";
-        return kExitUsage;
-    }
     if (given > 0 && !dash) {
-        TChecker checker(options, "Password", true, out, err);
+        TChecker checker(options, leaks, "Password", true, out, err);
         std::int64_t position = 0;
         for (const auto* list : {&options.Passwords, &options.LiteralPasswords}) {
             for (const std::string& password : *list) {
@@ -455,7 +516,7 @@ int RunCheck(const TCheckOptions& options, int input, std::ostream& out, std::os
     const bool terminal = isatty(input) == 1;
     const bool prompted = terminal && !dash;
     // A typed password is shown nowhere, and --json would print it back on the terminal.
-    TChecker checker(options, "Line", !prompted, out, err);
+    TChecker checker(options, leaks, "Line", !prompted, out, err);
     TLineReader reader(input);
     TSecretString line;
     const TStringWipe wipeLine(line);
@@ -499,6 +560,28 @@ int RunCheck(const TCheckOptions& options, int input, std::ostream& out, std::os
         checker.Fail();
     }
     return checker.ExitStatus();
+}
+
+}  // namespace
+
+int RunCheck(const TCheckOptions& options, int input, std::ostream& out, std::ostream& err)
+{
+    const bool dash = std::find(options.Passwords.begin(), options.Passwords.end(), "-") !=
+                      options.Passwords.end();
+    const std::size_t given = options.Passwords.size() + options.LiteralPasswords.size();
+    if (dash && given > 1) {
+        err << "Give - alone to read standard input; put -- before a password \"-\".\n";
+        return kExitUsage;
+    }
+    try {
+        // Before any input is read: a list that cannot be used is no list to rate against.
+        const TLeakedPasswords leaks = OpenLeakedPasswords(options);
+        return RateEntries(options, leaks, dash, given, input, out, err);
+    } catch (const TBreachListError& error) {
+        out.flush();  // the ratings made so far come before the reason the rest did not
+        err << "kestrix-cli: " << ShowableText(error.what()) << '\n';
+        return kExitFailed;
+    }
 }
 
 }  // namespace kestrix

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "engine/unitBreachList.h"
+#include "engine/unitLeakedPasswords.h"
 #include "engine/unitWordIndex.h"
 #include "support/unitSecureWipe.h"
 
@@ -29,6 +31,7 @@ TCheckThread::~TCheckThread()
     // The worker has ended: its copies of the typed password go with it.
     WipeString(CheckedPassword);
     WipeString(RequestedPassword);
+    ForgetLeak();
 }
 
 void TCheckThread::Request(std::string_view password) noexcept
@@ -36,6 +39,10 @@ void TCheckThread::Request(std::string_view password) noexcept
     try {
         const TCriticalSectionGuard guard(Lock);
         AssignSecret(RequestedPassword, password);
+        if (RecheckNextRequest && !password.empty()) {
+            Recheck = true;
+            RecheckNextRequest = false;
+        }
     } catch (...) {
         return;  // the page keeps showing the last result; the next request tries again
     }
@@ -48,13 +55,20 @@ bool TCheckThread::IsStale()
         return true;
     }
     const TCriticalSectionGuard guard(Lock);
-    return RequestedPassword != CheckedPassword;
+    return Recheck || RequestedPassword != CheckedPassword;
 }
 
 void TCheckThread::SetOnResult(TCheckResultEvent onResult)
 {
     const TCriticalSectionGuard guard(Lock);
     OnResult = std::move(onResult);
+}
+
+void TCheckThread::SetLeakedPasswords(std::shared_ptr<const TLeakedPasswords> leaks)
+{
+    const TCriticalSectionGuard guard(Lock);
+    Leaks = std::move(leaks);
+    RecheckNextRequest = true;
 }
 
 void TCheckThread::Execute()
@@ -76,11 +90,15 @@ void TCheckThread::Execute()
 void TCheckThread::CheckPass()
 {
     bool requested = false;
+    // Held for the whole check, so that lists replaced meanwhile stay open until it ends.
+    std::shared_ptr<const TLeakedPasswords> leaks;
     {
         const TCriticalSectionGuard guard(Lock);
-        if (RequestedPassword != CheckedPassword) {
+        if (Recheck || RequestedPassword != CheckedPassword) {
             AssignSecret(CheckedPassword, RequestedPassword);
+            Recheck = false;
             requested = true;
+            leaks = Leaks;
         }
     }
     if (!requested) {
@@ -88,9 +106,48 @@ void TCheckThread::CheckPass()
         return;
     }
     Issues->Clear();
+    ForgetLeak();
+    if (leaks && !LookUp(*leaks)) {
+        return;
+    }
     if (Analyser(CheckedPassword, Bits, Quality, Issues.get(), [this] { return IsStale(); })) {
+        Quality = GetResultQuality(Quality, Leak);
         Report();
     }
+}
+
+bool TCheckThread::LookUp(const TLeakedPasswords& leaks)
+{
+    // A breach list may have to wait for the disk: a newer request is not kept waiting for a
+    // lookup it no longer needs, nor for one it does not need yet.
+    if (!leaks.Enabled()) {
+        return true;
+    }
+    if (IsStale()) {
+        return false;
+    }
+    try {
+        Leak = leaks.Find(CheckedPassword);
+    } catch (const TBreachListError& error) {
+        LookupError = error.what();
+        Leak = leaks.FindBuiltIn(CheckedPassword);
+    }
+    if (IsStale()) {
+        return false;
+    }
+    if (Leak) {
+        AddLeakWarning(*Leak, Issues.get());  // ahead of the analyser's findings
+    }
+    return true;
+}
+
+void TCheckThread::ForgetLeak()
+{
+    if (Leak) {
+        WipeString(Leak->DisguisedEntry);  // most of the password itself
+    }
+    Leak.reset();
+    LookupError.clear();
 }
 
 void TCheckThread::Report()

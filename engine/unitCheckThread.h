@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "engine/unitLeak.h"
 #include "engine/unitPasswordAnalyser.h"
 #include "model/unitIssue.h"
 #include "support/unitCriticalSections.h"
@@ -15,11 +17,12 @@
 namespace kestrix {
 
 class TCheckThread;
+class TLeakedPasswords;
 class TWordIndex;
 
 // Receives a completed check on the user-interface thread while the worker waits. issues is
 // the worker's own list, refilled at its next check: copy it (CopyCheckIssues) before
-// returning. A failure raised here is dropped.
+// returning; sender tells whether the password is leaked. A failure raised here is dropped.
 using TCheckResultEvent =
     std::function<void(TCheckThread& sender, const std::string& password, std::int32_t bits,
                        std::int32_t quality, TIssueList& issues)>;
@@ -52,6 +55,14 @@ public:
 
     // User-interface thread; takes effect from the next report.
     void SetOnResult(TCheckResultEvent onResult);
+    // User-interface thread: where later checks look passwords up (none: nowhere). The next
+    // request is checked even when it repeats the last one, whose result may have changed.
+    void SetLeakedPasswords(std::shared_ptr<const TLeakedPasswords> leaks);
+
+    // Read inside OnResult only: where the checked password was found, if anywhere, and why
+    // the breach list could not answer for it (empty when it could).
+    [[nodiscard]] const std::optional<TLeak>& GetLeak() const { return Leak; }
+    [[nodiscard]] const std::string& GetLookupError() const { return LookupError; }
 
 protected:
     void Execute() override;
@@ -60,16 +71,26 @@ protected:
 
 private:
     void CheckPass();
+    // False when a newer request came meanwhile.
+    bool LookUp(const TLeakedPasswords& leaks);
+    void ForgetLeak();
     void Deliver();
 
     std::string CheckedPassword;    // worker thread only
     std::string RequestedPassword;  // guarded by Lock
     std::int32_t Bits = 0;          // of the last completed check
     std::int32_t Quality = 0;
+    std::optional<TLeak> Leak;  // of the last completed check
+    std::string LookupError;
     const TWordIndex* Words = nullptr;  // shared, not owned; null when it cannot be had
     std::unique_ptr<TIssueList> Issues;
     TCriticalSection Lock;
     TCheckResultEvent OnResult;  // guarded by Lock: assigned on one thread, looked at on both
+    std::shared_ptr<const TLeakedPasswords> Leaks;  // guarded by Lock
+    // Guarded by Lock: the lists changed, so the next request is checked in any case; it
+    // then sets Recheck, which makes the worker check RequestedPassword even if just checked.
+    bool RecheckNextRequest = false;
+    bool Recheck = false;
     TCheckAnalyser Analyser;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/unitGenerateThread.h"
 
 #include "engine/unitCharSets.h"
+#include "engine/unitLeakedPasswords.h"
 #include "engine/unitPasswordAnalyser.h"
 #include "engine/unitPasswordComposer.h"
 #include "engine/unitWordIndex.h"
@@ -109,7 +110,9 @@ void TGenerateThread::RunBatch(const TRequest& request)
         std::int32_t bits = 0;
         std::int32_t quality = 0;
         if (AnalysePassword(password, WordList, bits, quality, nullptr, isAborted)) {
-            DeliverPassword(password, bits, quality);
+            // Only the built-in list: it is in memory, so a batch never waits for the disk.
+            DeliverPassword(password, bits,
+                            GetResultQuality(quality, CommonPasswords.FindBuiltIn(password)));
         }
         if (Terminated()) {
             return;  // termination ends the thread without the finish notice

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/unitLeakedPasswords.h"
 #include "support/unitCriticalSections.h"
 #include "support/unitRandom.h"
 #include "support/unitThreads.h"
@@ -89,6 +90,8 @@ private:
     std::uint64_t RequestNumber = 0;  // one more with every Start
 
     const TWordIndex* WordList = nullptr;  // shared and read-only; null when it cannot be had
+    // A short password from a small set (a PIN) may well be one attackers try first.
+    const TLeakedPasswords CommonPasswords{true, nullptr};
     TRandomSource& ExtraRandom;
     const bool HasHandOff;
     TCriticalSection Lock;

@@ -302,7 +302,7 @@ void TOptionsList::WriteBool(std::string_view name, bool flag)
 namespace {
 
 // A file near the bound grows past it when the settings grow or its bare LF breaks become
-// CR LF, and would then never be saved again: the four settings take precedence over the
+// CR LF, and would then never be saved again: the settings take precedence over the
 // other lines, which go from the first on until the whole fits.
 void MakeRoomForSettings(TOptionsList& options)
 {
@@ -312,7 +312,8 @@ void MakeRoomForSettings(TOptionsList& options)
     }
     std::size_t excess = text.size() - static_cast<std::size_t>(kMaxOptionsFileSize);
     const int settings[] = {options.IndexOfName(kNameLength), options.IndexOfName(kNameNumber),
-                            options.IndexOfName(kNameChars), options.IndexOfName(kNameReadable)};
+                            options.IndexOfName(kNameChars), options.IndexOfName(kNameReadable),
+                            options.IndexOfName(kBreachListSetting)};
     std::string kept;
     kept.reserve(text.size() - excess);
     for (int index = 0; index < options.Count(); ++index) {

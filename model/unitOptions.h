@@ -86,6 +86,11 @@ struct TGenerateOptions
     bool Readable = false;
 };
 
+// The window's breach list: the path, in the file system's own bytes, of a breach corpus or
+// filter that the check page looks passwords up in; no line for none. Older programs keep the
+// line as one they do not know.
+inline constexpr std::string_view kBreachListSetting = "BreachList";
+
 // Start-up: loads the file into options and applies what it holds to settings, Length and
 // Number limited to their ranges, a Chars longer than kMaxCharsLength ignored. The first
 // failure ends the sequence; settings not yet reached keep their values. Never throws; false
@@ -94,7 +99,8 @@ bool LoadOptions(TOptionsList& options, const std::filesystem::path& fileName,
                  TGenerateOptions& settings) noexcept;
 // Exit: writes the four settings into options and saves them; a Chars longer than
 // kMaxCharsLength leaves the stored one as it was. When the whole would pass
-// kMaxOptionsFileSize, lines other than the four settings are left out, first ones first. Never
+// kMaxOptionsFileSize, lines other than the four settings and kBreachListSetting are left out,
+// first ones first. Never
 // throws; false when the file was not written.
 bool SaveOptions(TOptionsList& options, const std::filesystem::path& fileName,
                  const TGenerateOptions& settings) noexcept;

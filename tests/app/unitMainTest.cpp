@@ -59,6 +59,7 @@
 #include "support/unitPointerSource.h"
 #include "tests/app/virtualDisplay.h"
 #include "tests/app/windowProperties.h"
+#include "tests/engine/breachCorpusFixture.h"
 
 using namespace kestrix;
 
@@ -103,6 +104,7 @@ private:
     std::unique_ptr<QTemporaryDir> Folder;
     QStringList Messages;
     QString SaveFileName;
+    QString BreachListChoice;  // what the breach-list chooser answers
     std::vector<QUrl> Opened;
     std::chrono::milliseconds CopiedPasswordLifetime{30000};
 
@@ -116,6 +118,7 @@ private:
             Messages << message + QStringLiteral(" [") + buttons + QStringLiteral("]");
         };
         hooks.AskSaveFileName = [this](QWidget*) { return SaveFileName; };
+        hooks.AskBreachListPath = [this](QWidget*) { return BreachListChoice; };
         hooks.ShowAbout = [this] { Messages << QStringLiteral("About"); };
         hooks.CopiedPasswordLifetime = CopiedPasswordLifetime;
         auto window = std::make_unique<TfrmMain>(hooks);
@@ -1202,7 +1205,8 @@ private slots:
     {
         auto window = MakeWindow();
         window->PageControl->setCurrentWidget(window->tsCheckPassword);
-        window->editPassword->setText(QStringLiteral("  password  "));
+        // Not a leaked password: the rating is the analyser's alone.
+        window->editPassword->setText(QStringLiteral("  zebraquilt  "));
         QTest::keyClick(window->editPassword, Qt::Key_Return);
         QTRY_VERIFY(window->vtIssues->RowCount() >= 3);
 
@@ -1229,7 +1233,7 @@ private slots:
         QVERIFY(hasWarning);
         std::int32_t expectedBits = 0;
         std::int32_t expectedQuality = 0;
-        QVERIFY(AnalysePassword("password", &SharedWordIndex(), expectedBits, expectedQuality,
+        QVERIFY(AnalysePassword("zebraquilt", &SharedWordIndex(), expectedBits, expectedQuality,
                                 nullptr, {}));
         QCOMPARE(bits, expectedBits);
         QCOMPARE(window->pbPasswordStrength->value(), expectedQuality);
@@ -1247,6 +1251,92 @@ private slots:
             QCOMPARE(TIssueModel::ImageIndexOf(c.kind), c.image);
         }
         QVERIFY(!window->vtIssues->model()->index(0, 0).data(Qt::DecorationRole).isNull());
+    }
+
+    // Checks password on the check page; its result arrives later.
+    static void Check(TfrmMain& window, const QString& password)
+    {
+        window.PageControl->setCurrentWidget(window.tsCheckPassword);
+        window.editPassword->setText(password);
+        window.btnCheckPassword->click();
+    }
+
+    static std::string RowText(const TfrmMain& window, std::size_t row)
+    {
+        const std::vector<TNamedObject*> rows = window.vtIssues->RowRecords();
+        return row < rows.size() ? static_cast<const TIssue*>(rows[row])->Text : std::string();
+    }
+
+    // Waits for the result of a leaked password: the strength stays, the verdict says nobody,
+    // the bar stands at 0 and the leak's warning leads the findings.
+    static void VerifyLeaked(const TfrmMain& window, const std::string& warning)
+    {
+        QTRY_COMPARE(RowText(window, 2), warning);
+        QCOMPARE(RowText(window, 1),
+                 std::string("Should protect you against nobody: this password is known to "
+                             "attackers."));
+        QCOMPARE(window.pbPasswordStrength->value(), 0);
+    }
+
+    void CheckPageShowsPasswordsOfTheChosenBreachList()
+    {
+        const QString corpus = Folder->filePath(QStringLiteral("pwned-passwords.txt"));
+        const std::string corpusPath = QFile::encodeName(corpus).toStdString();
+        WriteBreachCorpus(corpusPath, {{"Xk7#qPz!2w", 42}});
+        const std::string counted = "This password has appeared 42 times in data breaches.";
+        BreachListChoice = corpus;
+        {
+            auto window = MakeWindow();
+            // Built in, with nothing chosen.
+            Check(*window, QStringLiteral("password"));
+            VerifyLeaked(*window, "This is one of the most common leaked passwords.");
+            QVERIFY(!window->mnNoBreachList->isEnabled());
+
+            window->mnBreachList->trigger();
+            QCOMPARE(window->BreachListPath(), corpusPath);
+            Check(*window, QStringLiteral("Xk7#qPz!2w"));
+            VerifyLeaked(*window, counted);
+        }
+        QVERIFY(
+            ReadFile(ConfigFile()).contains("BreachList=" + QFile::encodeName(corpus) + "\r\n"));
+        {
+            auto window = MakeWindow();  // the choice survives the restart
+            QCOMPARE(window->BreachListPath(), corpusPath);
+            Check(*window, QStringLiteral("Xk7#qPz!2w"));
+            VerifyLeaked(*window, counted);
+
+            window->UpdateActions();
+            QVERIFY(window->mnNoBreachList->isEnabled());
+            window->mnNoBreachList->trigger();
+            // The result shown is found again, without the list.
+            QTRY_VERIFY(window->pbPasswordStrength->value() > 0);
+            QVERIFY(window->BreachListPath().empty());
+        }
+        QVERIFY(!ReadFile(ConfigFile()).contains("BreachList"));
+        QCOMPARE(Messages, QStringList());
+    }
+
+    void UnusableBreachListIsNamedAndTheListInUseStays()
+    {
+        const QString missing = Folder->filePath(QStringLiteral("missing.txt"));
+        BreachListChoice = missing;
+        {
+            auto window = MakeWindow();
+            window->mnBreachList->trigger();
+            QCOMPARE(Messages.size(), 1);
+            QVERIFY(Messages[0].startsWith(QStringLiteral("The breach list cannot be used:\n")));
+            QVERIFY(Messages[0].contains(missing));
+            QVERIFY(window->BreachListPath().empty());
+        }
+        // A stored list that has gone is named once the window is up, and kept for the next
+        // start; the built-in list still answers.
+        WriteFile(ConfigFile(), "BreachList=" + QFile::encodeName(missing) + "\r\n");
+        auto window = MakeWindow();
+        QTRY_COMPARE(Messages.size(), 2);
+        QVERIFY(Messages[1].contains(missing));
+        QCOMPARE(window->BreachListPath(), QFile::encodeName(missing).toStdString());
+        Check(*window, QStringLiteral("password"));
+        VerifyLeaked(*window, "This is one of the most common leaked passwords.");
     }
 
     void EmptyEntryClearsAndTheSamePasswordIsNotCheckedAgain()

@@ -21,10 +21,36 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/engine/breachCorpusFixture.h"
+#include "tests/model/tempFolder.h"
+
 extern char** environ;
 
 namespace kestrix {
 namespace {
+
+constexpr const char* kBreachesVariable = "KESTRIX_BREACHES";
+
+// Runs that name no breach list rate with every leaked-password check off: the figures below
+// are the analyser's own, whatever lists a developer's environment names.
+[[maybe_unused]] const bool kLeakChecksOff = setenv(kBreachesVariable, "none", 1) == 0;
+
+// Gives the runs of a scope another KESTRIX_BREACHES (null: none at all).
+class TBreachesVariable final
+{
+public:
+    explicit TBreachesVariable(const char* value)
+    {
+        if (value != nullptr) {
+            setenv(kBreachesVariable, value, 1);
+        } else {
+            unsetenv(kBreachesVariable);
+        }
+    }
+    ~TBreachesVariable() { setenv(kBreachesVariable, "none", 1); }
+    TBreachesVariable(const TBreachesVariable&) = delete;
+    TBreachesVariable& operator=(const TBreachesVariable&) = delete;
+};
 
 struct TRun
 {
@@ -388,6 +414,128 @@ TEST(CheckCommand, UsageErrorsHelpAndVersion)
         const TRun version = RunCli({flag});
         EXPECT_EQ(version.Status, 0);
         EXPECT_EQ(version.Out, std::string("kestrix-cli ") + KESTRIX_VERSION + "\n");
+    }
+}
+
+std::vector<nlohmann::json> JsonLines(const std::string& out)
+{
+    std::istringstream lines(out);
+    std::vector<nlohmann::json> objects;
+    for (std::string line; std::getline(lines, line);) {
+        objects.push_back(nlohmann::json::parse(line));
+    }
+    return objects;
+}
+
+constexpr const char* kLeakedVerdict =
+    "Should protect you against nobody: this password is known to attackers.\n";
+
+// A leaked password keeps its strength and findings, led by the leak's warning, and says it
+// protects against nobody; a breach list's count wins over the built-in list.
+TEST(CheckCommand, LeakedPasswordProtectsAgainstNobody)
+{
+    const TTempFolder folder;
+    const std::string corpus = folder.File("pwned-passwords.txt");
+    WriteBreachCorpus(corpus, {{"password", 9545824}, {"Xk7#qPz!2w", 3}});
+    const TBreachesVariable builtInListAlone(nullptr);
+    const struct
+    {
+        std::vector<std::string> arguments;
+        const char* password;
+        const char* warning;  // null: not leaked
+    } cases[] = {
+        {{"check"}, "password", "This is one of the most common leaked passwords."},
+        {{"check"},
+         "P@ssw0rd2024!",
+         "This is a common leaked password in disguise (\"password\")."},
+        {{"check"}, "Xk7#qPz!2w", nullptr},
+        {{"check", "--breaches", corpus},
+         "password",
+         "This password has appeared 9545824 times in data breaches."},
+        {{"check", "--breaches", corpus},
+         "Xk7#qPz!2w",
+         "This password has appeared 3 times in data breaches."},
+        {{"check", "--breaches", "none"}, "password", nullptr},
+    };
+    for (const auto& c : cases) {
+        const TRun plain = RunCli({"check", "--breaches", "none", "--", c.password});
+        const std::size_t verdictEnd = plain.Out.find('\n', plain.Out.find('\n') + 1) + 1;
+        std::string expected = plain.Out;
+        if (c.warning != nullptr) {
+            expected = plain.Out.substr(0, plain.Out.find('\n') + 1) + kLeakedVerdict +
+                       "Warning: " + c.warning + "\n" + plain.Out.substr(verdictEnd);
+        }
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.end(), {"--", c.password});
+        const TRun run = RunCli(arguments);
+        EXPECT_EQ(run.Status, 0) << c.password;
+        EXPECT_EQ(run.Out, expected) << c.password;
+        EXPECT_EQ(run.Err, "");
+    }
+    // The environment names the list when the command line does not.
+    const TBreachesVariable named(corpus.c_str());
+    EXPECT_NE(RunCli({"check", "Xk7#qPz!2w"}).Out.find(kLeakedVerdict), std::string::npos);
+}
+
+TEST(CheckCommand, JsonTellsWhereAPasswordLeaked)
+{
+    const TTempFolder folder;
+    const std::string corpus = folder.File("pwned-passwords.txt");
+    WriteBreachCorpus(corpus, {{"password", 9545824}});
+    const std::string input = "password\niloveyou\nXk7#qPz!2w\n";
+    const std::vector<nlohmann::json> ratings =
+        JsonLines(RunCli({"check", "--json", "--breaches", corpus}, input).Out);
+    ASSERT_EQ(ratings.size(), 3U);
+    EXPECT_EQ(ratings[0]["leaked"],
+              nlohmann::json::parse(R"({"source":"corpus","count":9545824})"));
+    EXPECT_EQ(ratings[0]["quality"], 0);
+    EXPECT_GT(ratings[0]["bits"], 0);
+    EXPECT_EQ(ratings[0]["verdict"], "nobody: this password is known to attackers");
+    EXPECT_EQ(ratings[0]["issues"][0],
+              nlohmann::json::parse(
+                  R"({"kind":1,"type":"warning",)"
+                  R"("text":"This password has appeared 9545824 times in data breaches."})"));
+    EXPECT_EQ(ratings[1]["leaked"], nlohmann::json::parse(R"({"source":"builtin","count":null})"));
+    ASSERT_TRUE(ratings[2].contains("leaked"));
+    EXPECT_TRUE(ratings[2]["leaked"].is_null());
+    EXPECT_GT(ratings[2]["quality"], 0);
+
+    // With every check off the objects are as the analyser alone makes them.
+    for (const nlohmann::json& rating :
+         JsonLines(RunCli({"check", "--json", "--breaches", "none"}, input).Out)) {
+        EXPECT_FALSE(rating.contains("leaked"));
+        EXPECT_GT(rating["quality"], 0);
+    }
+}
+
+TEST(CheckCommand, LeakedPasswordFallsBelowAnyThreshold)
+{
+    const TBreachesVariable builtInListAlone(nullptr);
+    EXPECT_EQ(RunCli({"check", "--min-bits", "0", "password"}).Status, 1);
+    EXPECT_EQ(RunCli({"check", "--min-bits", "0", "Xk7#qPz!2w"}).Status, 0);
+    EXPECT_EQ(RunCli({"check", "--min-bits", "0", "--breaches", "none", "password"}).Status, 0);
+}
+
+// A list that cannot be used is never taken for one that knows no password: nothing is rated.
+TEST(CheckCommand, UnusableBreachListIsNamedAndExitsWithTwo)
+{
+    const TTempFolder folder;
+    const std::string missing = folder.File("missing.txt");
+    const std::string wrong = folder.File("wrong.txt");
+    std::ofstream(wrong, std::ios::binary) << "not a breach corpus\n";
+    for (const std::string& path : {missing, wrong}) {
+        for (const bool fromEnvironment : {false, true}) {
+            const TBreachesVariable variable(fromEnvironment ? path.c_str() : nullptr);
+            std::vector<std::string> arguments{"check"};
+            if (!fromEnvironment) {
+                arguments.insert(arguments.end(), {"--breaches", path});
+            }
+            const TRun run = RunCli(arguments, "password\n");
+            EXPECT_EQ(run.Status, 2) << path;
+            EXPECT_EQ(run.Out, "");
+            EXPECT_EQ(run.Err.rfind("kestrix-cli: ", 0), 0U) << run.Err;
+            EXPECT_NE(run.Err.find(path), std::string::npos) << run.Err;
+        }
     }
 }
 

@@ -1,7 +1,10 @@
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -10,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/unitBreachList.h"
 #include "engine/unitCheckThread.h"
+#include "engine/unitLeakedPasswords.h"
 #include "engine/unitPasswordAnalyser.h"
 #include "engine/unitWordIndex.h"
 #include "model/unitIssue.h"
@@ -40,6 +45,48 @@ struct TReport
     std::int32_t Bits = 0;
     std::int32_t Quality = 0;
     TIssueLines Issues;
+    std::optional<TLeak> Leak;
+    std::string LookupError;
+};
+
+// A breach list that knows one password, fails for another, and holds up its first lookup
+// until released when asked to.
+class TScriptedBreachList final : public TBreachList
+{
+public:
+    std::optional<TLeak> Find(const TSha1Digest& hash) const override
+    {
+        {
+            std::unique_lock<std::mutex> lock(Mutex);
+            ++Lookups;
+            Changed.notify_all();
+            Changed.wait_for(lock, kPatience, [this] { return !Holding; });
+        }
+        if (hash == LeakHash("Vx9-breached")) {
+            return TLeak{TLeakSource::Corpus, 7, {}};
+        }
+        if (hash == LeakHash("Vx9-broken")) {
+            throw TBreachListError("The breach list /tmp/list is not sorted.");
+        }
+        return std::nullopt;
+    }
+    bool WaitForLookups(int count) const
+    {
+        std::unique_lock<std::mutex> lock(Mutex);
+        return Changed.wait_for(lock, kPatience, [&] { return Lookups >= count; });
+    }
+    void Hold(bool holding)
+    {
+        const std::lock_guard<std::mutex> guard(Mutex);
+        Holding = holding;
+        Changed.notify_all();
+    }
+
+private:
+    mutable std::mutex Mutex;
+    mutable std::condition_variable Changed;
+    mutable int Lookups = 0;
+    bool Holding = false;
 };
 
 // Runs the worker with a scripted rating and collects its reports on this (the user-interface)
@@ -52,9 +99,10 @@ protected:
     {
         return std::make_unique<TCheckThread>(
             &HandOff,
-            [this](TCheckThread&, const std::string& password, std::int32_t bits,
+            [this](TCheckThread& sender, const std::string& password, std::int32_t bits,
                    std::int32_t quality, TIssueList& issues) {
-                Reports.push_back({password, bits, quality, Lines(issues)});
+                Reports.push_back({password, bits, quality, Lines(issues), sender.GetLeak(),
+                                   sender.GetLookupError()});
                 if (FailingHandler) {
                     throw std::runtime_error("handler failed");
                 }
@@ -93,6 +141,15 @@ protected:
         quality = bits * 2;
         AddIssue(issues, kIssueWarning, "rated " + password);
         return true;
+    }
+
+    // The scripted breach list behind the built-in one; owned by the worker's lists.
+    TScriptedBreachList& UseBreachList(TCheckThread& worker)
+    {
+        auto breaches = std::make_unique<TScriptedBreachList>();
+        TScriptedBreachList& list = *breaches;
+        worker.SetLeakedPasswords(std::make_shared<TLeakedPasswords>(true, std::move(breaches)));
+        return list;
     }
 
     bool WaitForReports(std::size_t count)
@@ -136,7 +193,7 @@ TEST(TCheckThread, ReportsEachCheckWithOnlyItsOwnIssues)
     TCheckThread worker(&handOff, [&](TCheckThread& sender, const std::string& password,
                                       std::int32_t bits, std::int32_t quality, TIssueList& issues) {
         EXPECT_EQ(&sender, &worker);
-        reports.push_back({password, bits, quality, Lines(issues)});
+        reports.push_back({password, bits, quality, Lines(issues), {}, {}});
         CopyCheckIssues(issues, windowIssues);
     });
     for (const std::string password : {"password1", "Xk7#qPz!2w", "aaaa"}) {
@@ -240,11 +297,94 @@ TEST_F(TCheckThreadTest, ReportWaitsForAssignedHandlerOnly)
     ASSERT_TRUE(WaitForRatings(2));
     worker->SetOnResult([this](TCheckThread&, const std::string& password, std::int32_t,
                                std::int32_t, TIssueList&) {
-        Reports.push_back({password, 0, 0, {}});
+        Reports.push_back({password, 0, 0, {}, {}, {}});
     });
     worker->Request("heard");
     ASSERT_TRUE(WaitForReports(1));
     EXPECT_EQ(Reports[0].Password, "heard");
+}
+
+TEST(TCheckThread, LeakedPasswordLeadsWithItsWarningAtQualityZero)
+{
+    THandOff handOff;
+    std::vector<TReport> reports;
+    TCheckThread worker(&handOff, [&](TCheckThread& sender, const std::string& password,
+                                      std::int32_t bits, std::int32_t quality, TIssueList& issues) {
+        reports.push_back({password, bits, quality, Lines(issues), sender.GetLeak(), {}});
+    });
+    worker.SetLeakedPasswords(std::make_shared<TLeakedPasswords>(true, nullptr));
+    worker.Request("password");
+    ASSERT_TRUE(handOff.ServeUntil([&] { return !reports.empty(); }, kPatience));
+
+    std::int32_t bits = 0;
+    std::int32_t quality = 0;
+    TIssueList expected;
+    AddIssue(&expected, kIssueWarning, "This is one of the most common leaked passwords.");
+    ASSERT_TRUE(AnalysePassword("password", &SharedWordIndex(), bits, quality, &expected,
+                                [] { return false; }));
+    ASSERT_GT(quality, 0);
+    EXPECT_EQ(reports[0].Bits, bits);  // the strength stays the analyser's
+    EXPECT_EQ(reports[0].Quality, 0);
+    EXPECT_EQ(reports[0].Issues, Lines(expected));
+    ASSERT_TRUE(reports[0].Leak);
+    EXPECT_EQ(reports[0].Leak->Source, TLeakSource::BuiltIn);
+}
+
+TEST_F(TCheckThreadTest, BreachListCountsAndItsFailureIsReportedWithTheResult)
+{
+    auto worker = MakeWorker();
+    UseBreachList(*worker);
+    worker->Request("Vx9-breached");
+    ASSERT_TRUE(WaitForReports(1));
+    EXPECT_EQ(Reports[0].Quality, 0);
+    EXPECT_EQ(Reports[0].Issues,
+              (TIssueLines{{kIssueWarning, "This password has appeared 7 times in data breaches."},
+                           {kIssueWarning, "rated Vx9-breached"}}));
+    EXPECT_EQ(Reports[0].LookupError, "");
+
+    // The built-in list still answers; the failure travels with the result to be shown.
+    worker->Request("Vx9-broken");
+    ASSERT_TRUE(WaitForReports(2));
+    EXPECT_EQ(Reports[1].LookupError, "The breach list /tmp/list is not sorted.");
+    EXPECT_EQ(Reports[1].Leak, std::nullopt);
+    EXPECT_EQ(Reports[1].Quality, 20);
+
+    worker->Request("Vx9-unknown");
+    ASSERT_TRUE(WaitForReports(3));
+    EXPECT_EQ(Reports[2].LookupError, "");
+    EXPECT_EQ(Reports[2].Leak, std::nullopt);
+}
+
+// The lookup may wait for the disk: a request that came meanwhile is not rated after it.
+TEST_F(TCheckThreadTest, NewerRequestSupersedesLookupInProgress)
+{
+    auto worker = MakeWorker();
+    TScriptedBreachList& breaches = UseBreachList(*worker);
+    breaches.Hold(true);
+    worker->Request("first");
+    ASSERT_TRUE(breaches.WaitForLookups(1));
+    worker->Request("second");
+    breaches.Hold(false);
+    ASSERT_TRUE(WaitForReports(1));
+    EXPECT_EQ(Reports[0].Password, "second");
+    EXPECT_EQ(RatedPasswords(), (std::vector<std::string>{"second"}));
+}
+
+TEST_F(TCheckThreadTest, OtherListsMakeTheLastPasswordWorthCheckingAgain)
+{
+    auto worker = MakeWorker();
+    worker->Request("Vx9-breached");
+    ASSERT_TRUE(WaitForReports(1));
+    EXPECT_EQ(Reports[0].Leak, std::nullopt);
+
+    UseBreachList(*worker);
+    EXPECT_FALSE(ReportsWithinIdlePasses(2));  // nothing shows until the page asks again
+    worker->Request("Vx9-breached");
+    ASSERT_TRUE(WaitForReports(2));
+    ASSERT_TRUE(Reports[1].Leak);
+    EXPECT_EQ(Reports[1].Leak->Count, 7U);
+    worker->Request("Vx9-breached");
+    EXPECT_FALSE(ReportsWithinIdlePasses(3));
 }
 
 }  // namespace

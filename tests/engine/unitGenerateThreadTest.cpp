@@ -115,6 +115,16 @@ TEST_F(TGenerateThreadTest, LengthZeroGivesEmptyPasswordsRatedZero)
     }
 }
 
+// A short password from a small set can be one attackers try first: its row says so.
+TEST_F(TGenerateThreadTest, CommonLeakedPasswordIsRatedZero)
+{
+    Worker->Start(6, 1, "1", false);
+    ASSERT_TRUE(ServeUntilFinishes(1));
+    ASSERT_EQ(Events, (std::vector<std::string>{"start", "111111", "finish"}));
+    EXPECT_GT(Ratings[0].first, 0);
+    EXPECT_EQ(Ratings[0].second, 0);
+}
+
 TEST_F(TGenerateThreadTest, StopMidBatchDeliversNothingMoreThenFinishes)
 {
     AfterPassword = [this] {

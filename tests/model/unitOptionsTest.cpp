@@ -433,6 +433,23 @@ TEST_F(TOptionsFileTest, LongestAllowedCharsSurviveRoundTripEscaped)
     EXPECT_EQ(restored.Chars, settings.Chars);
 }
 
+// The breach list chosen in the window is a setting too: it is not what gives way.
+TEST_F(TOptionsFileTest, AFileNearTheBoundKeepsTheBreachList)
+{
+    std::string file = "BreachList=/data/pwned%20passwords.txt\n";
+    while (file.size() + 30 < static_cast<std::size_t>(kMaxOptionsFileSize)) {
+        file += "Note=abcdefgh\n";
+    }
+    WriteFile(file);
+    TOptionsList options;
+    TGenerateOptions settings;
+    ASSERT_TRUE(LoadOptions(options, File, settings));
+    ASSERT_TRUE(SaveOptions(options, File, settings));
+    TOptionsList again;
+    again.LoadFromFile(File);
+    EXPECT_EQ(again.ReadString(kBreachListSetting), "/data/pwned passwords.txt");
+}
+
 TEST_F(TOptionsFileTest, AFileNearTheBoundStillTakesTheSettings)
 {
     // Bare LF breaks become CR LF, and a longer Chars needs room too: the other lines give way,
