@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "app/unitTitleBar.h"
+
 namespace kestrix {
 
 namespace {
@@ -16,6 +18,11 @@ constexpr Qt::WindowStates kLargeStates = Qt::WindowMaximized | Qt::WindowFullSc
 TFixedWindowKeeper::TFixedWindowKeeper(QWidget& window) : QObject(&window), Window(window)
 {
     Window.installEventFilter(this);
+    // The toolkit's own title bar would offer a maximise. Installed after this keeper, the
+    // bar sees the window shown first, and takes its room before the system window is bound.
+    if (ToolkitDrawsTitleBars()) {
+        TTitleBar::Install(Window);
+    }
 }
 
 bool TFixedWindowKeeper::eventFilter(QObject* watched, QEvent* event)
@@ -73,18 +80,23 @@ void TFixedWindowKeeper::RestoreFixedSize()
 void TFixedWindowKeeper::WatchPlatformWindow()
 {
     QWindow* platformWindow = Window.windowHandle();
-    if (platformWindow == nullptr || platformWindow == PlatformWindow) {
+    if (platformWindow == nullptr) {
         return;
     }
-    PlatformWindow = platformWindow;
-    platformWindow->installEventFilter(this);
-    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
-        // The widget binds the system window to its fixed size whenever its own bounds are
-        // set, and may do so after this.
-        connect(platformWindow, &QWindow::maximumWidthChanged, this,
-                &TFixedWindowKeeper::LiftSizeBound);
-        connect(platformWindow, &QWindow::maximumHeightChanged, this,
-                &TFixedWindowKeeper::LiftSizeBound);
+    const bool wayland = QGuiApplication::platformName() == QLatin1String("wayland");
+    if (platformWindow != PlatformWindow) {
+        PlatformWindow = platformWindow;
+        platformWindow->installEventFilter(this);
+        if (wayland) {
+            // The widget binds the system window to its fixed size whenever its own bounds
+            // are set, at times quietly: the bound is lifted again at each showing as well.
+            connect(platformWindow, &QWindow::maximumWidthChanged, this,
+                    &TFixedWindowKeeper::LiftSizeBound);
+            connect(platformWindow, &QWindow::maximumHeightChanged, this,
+                    &TFixedWindowKeeper::LiftSizeBound);
+        }
+    }
+    if (wayland) {
         LiftSizeBound();
     }
 }

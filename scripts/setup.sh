@@ -9,7 +9,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config clang clang-format
     qt6-base-dev libgl-dev libxkbcommon-dev
-    libssl-dev zlib1g-dev libx11-dev libxtst-dev
+    libssl-dev zlib1g-dev libx11-dev libxtst-dev libwayland-dev
     libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
     fonts-wine fonts-dejavu-core fonts-dejavu-extra fonts-comic-neue
     desktop-file-utils appstream man-db file

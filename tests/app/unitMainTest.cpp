@@ -51,6 +51,7 @@
 #include "app/unitPointerTracker.h"
 #include "app/unitSkin.h"
 #include "app/unitSpinField.h"
+#include "app/unitTitleBar.h"
 #include "app/unitWebSite.h"
 #include "engine/unitEntropy.h"
 #include "engine/unitPasswordAnalyser.h"
@@ -624,6 +625,15 @@ private slots:
     {
         auto window = MakeWindow();
         const QSize fixed = window->size();
+        // Where the toolkit would draw the title bar, with a maximise button whatever the
+        // window allows, the window has the program's own.
+        if (ToolkitDrawsTitleBars()) {
+            const auto* bar = window->findChild<TTitleBar*>();
+            QVERIFY(bar != nullptr);
+            QVERIFY(bar->MinimiseButton() != nullptr);
+            QVERIFY(bar->CloseButton() != nullptr);
+            QVERIFY(window->windowHandle()->frameMargins().isNull());
+        }
         // On Wayland the system window is left unbound, so that a maximised state the
         // compositor configures can be drawn at the compositor's size.
         const QSize systemMaximum = QGuiApplication::platformName() == QLatin1String("wayland")
@@ -665,6 +675,7 @@ private slots:
             QWindow* transientParent = nullptr;
             Qt::WindowFlags flags;
             bool fixedSize = false;
+            bool ownTitleBar = false;
             bool cameBack = false;
             QTimer::singleShot(0, [&] {
                 QWidget* dialog = QApplication::activeModalWidget();
@@ -675,6 +686,15 @@ private slots:
                 transientParent = dialog->windowHandle()->transientParent();
                 flags = dialog->windowFlags();
                 fixedSize = dialog->minimumSize() == dialog->maximumSize();
+                // Where the toolkit would draw a title bar, a fixed-size dialog has the
+                // program's own, which offers no maximise.
+                if (fixedSize && ToolkitDrawsTitleBars()) {
+                    const auto* bar = dialog->findChild<TTitleBar*>();
+                    ownTitleBar = bar != nullptr && bar->MinimiseButton() == nullptr &&
+                                  dialog->windowHandle()->frameMargins().isNull();
+                } else {
+                    ownTitleBar = !fixedSize || !ToolkitDrawsTitleBars();
+                }
                 // Minimised on its own, it comes back. Not the save dialog on a compositor
                 // without a seat (weston's headless one): the toolkit's Wayland text input
                 // then faults as it paints the name field's caret.
@@ -698,6 +718,7 @@ private slots:
             QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
             QVERIFY2(!(flags & Qt::WindowMinimizeButtonHint), c.Name);
             QVERIFY2(!fixedSize || !(flags & Qt::WindowMaximizeButtonHint), c.Name);
+            QVERIFY2(ownTitleBar, c.Name);
             QVERIFY2(cameBack, c.Name);
         }
     }

@@ -1,0 +1,218 @@
+#include "app/unitTitleBar.h"
+
+#include <wayland-client.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLayout>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QToolButton>
+#include <QWindow>
+
+namespace kestrix {
+
+namespace {
+
+constexpr int kButtonWidth = 22;
+constexpr int kIconSize = 16;
+constexpr int kInset = 4;
+
+// Asks the compositor, over a connection of its own, whether it offers decorations drawn
+// on its side; the toolkit takes them wherever they are offered.
+bool CompositorOffersDecorations()
+{
+    // A connection handed over by the compositor serves one client only: the toolkit's.
+    if (std::getenv("WAYLAND_SOCKET") != nullptr) {
+        return true;
+    }
+    wl_display* display = wl_display_connect(nullptr);
+    if (display == nullptr) {
+        return true;  // the toolkit cannot reach it either, and ends the start
+    }
+    bool offered = false;
+    static constexpr wl_registry_listener kListener = {
+        [](void* data, wl_registry*, std::uint32_t, const char* interface, std::uint32_t) {
+            if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0) {
+                *static_cast<bool*>(data) = true;
+            }
+        },
+        [](void*, wl_registry*, std::uint32_t) {},
+    };
+    wl_registry* registry = wl_display_get_registry(display);
+    if (registry != nullptr) {
+        wl_registry_add_listener(registry, &kListener, &offered);
+        wl_display_roundtrip(display);
+        wl_registry_destroy(registry);
+    }
+    wl_display_disconnect(display);
+    return offered;
+}
+
+}  // namespace
+
+bool ToolkitDrawsTitleBars()
+{
+    static const bool draws = [] {
+        if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+            return false;
+        }
+        const char* disabled = std::getenv("QT_WAYLAND_DISABLE_WINDOWDECORATION");
+        if (disabled != nullptr && *disabled != '\0' && std::strcmp(disabled, "0") != 0) {
+            return false;
+        }
+        return !CompositorOffersDecorations();
+    }();
+    return draws;
+}
+
+TTitleBar* TTitleBar::Install(QWidget& window)
+{
+    return new TTitleBar(window);
+}
+
+TTitleBar::TTitleBar(QWidget& window) : QWidget(&window), Window(window)
+{
+    setObjectName(QStringLiteral("TitleBar"));
+    const Qt::WindowFlags flags = Window.windowFlags();
+    const bool customised = (flags & Qt::CustomizeWindowHint) != 0;
+    const bool minimisable = customised ? (flags & Qt::WindowMinimizeButtonHint) != 0
+                                        : Window.windowType() == Qt::Window;
+    const bool closable = !customised || (flags & Qt::WindowCloseButtonHint) != 0;
+    // The toolkit keeps its frame for a window that asks for any box or title of the system's.
+    Window.setWindowFlags((flags & (Qt::WindowType_Mask | Qt::MSWindowsFixedSizeDialogHint)) |
+                          Qt::FramelessWindowHint);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(kInset + kIconSize + kInset, 2, kInset, 2);
+    row->setSpacing(2);
+    row->addStretch();
+    const auto makeButton = [this, row](QStyle::StandardPixmap picture, const QString& name) {
+        auto* button = new QToolButton(this);
+        button->setIcon(style()->standardIcon(picture, nullptr, this));
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);  // as a system title bar's: reached by the pointer
+        button->setToolTip(name);
+        button->setAccessibleName(name);
+        button->setFixedWidth(kButtonWidth);
+        row->addWidget(button);
+        return button;
+    };
+    if (minimisable) {
+        btnMinimise = makeButton(QStyle::SP_TitleBarMinButton, QStringLiteral("Minimize"));
+        connect(btnMinimise, &QToolButton::clicked, this, [this] { Window.showMinimized(); });
+    }
+    if (closable) {
+        btnClose = makeButton(QStyle::SP_TitleBarCloseButton, QStringLiteral("Close"));
+        connect(btnClose, &QToolButton::clicked, this, [this] { Window.close(); });
+    }
+    setFixedHeight(std::max(fontMetrics().height(), kIconSize) + 2 * kInset);
+    Window.installEventFilter(this);
+}
+
+bool TTitleBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == &Window) {
+        switch (event->type()) {
+            case QEvent::Show:
+                TakeRoom();
+                break;
+            case QEvent::Resize:
+                setGeometry(0, 0, Window.width(), height());
+                break;
+            case QEvent::ActivationChange:
+            case QEvent::WindowTitleChange:
+            case QEvent::WindowIconChange:
+                update();
+                break;
+            default:
+                break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TTitleBar::TakeRoom()
+{
+    if (RoomTaken) {
+        return;
+    }
+    RoomTaken = true;
+    const int room = height();
+    if (QLayout* layout = Window.layout()) {
+        QMargins margins = Window.contentsMargins();
+        margins.setTop(margins.top() + room);
+        Window.setContentsMargins(margins);
+        layout->invalidate();
+    } else {
+        for (QWidget* child : Window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child != this && !child->isWindow()) {
+                child->move(child->pos() + QPoint(0, room));
+            }
+        }
+    }
+    const QSize grown = Window.size() + QSize(0, room);
+    if (Window.minimumSize() == Window.maximumSize()) {
+        Window.setFixedSize(grown);
+    } else {
+        Window.resize(grown);
+    }
+    setGeometry(0, 0, Window.width(), room);
+    raise();
+    show();
+}
+
+void TTitleBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QPalette::ColorGroup group =
+        Window.isActiveWindow() ? QPalette::Active : QPalette::Inactive;
+    const QColor base = palette().color(group, QPalette::Highlight);
+    QLinearGradient fill(0, 0, 0, height());
+    fill.setColorAt(0, base.lighter(Window.isActiveWindow() ? 140 : 170));
+    fill.setColorAt(1, base.lighter(Window.isActiveWindow() ? 110 : 150));
+    painter.fillRect(rect(), fill);
+    painter.setPen(base.darker(120));
+    painter.drawLine(0, height() - 1, width(), height() - 1);
+
+    QIcon icon = Window.windowIcon();
+    if (icon.isNull()) {
+        icon = QGuiApplication::windowIcon();
+    }
+    icon.paint(&painter, QRect(kInset, (height() - kIconSize) / 2, kIconSize, kIconSize));
+    const int textLeft = kInset + kIconSize + kInset;
+    int textRight = width() - kInset;
+    for (const QToolButton* button : {btnMinimise, btnClose}) {
+        if (button != nullptr) {
+            textRight = std::min(textRight, button->x() - kInset);
+        }
+    }
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    painter.setFont(titleFont);
+    painter.setPen(palette().color(group, QPalette::WindowText));
+    const QRect textArea(textLeft, 0, std::max(textRight - textLeft, 0), height());
+    painter.drawText(
+        textArea, Qt::AlignVCenter | Qt::AlignLeft,
+        QFontMetrics(titleFont).elidedText(Window.windowTitle(), Qt::ElideRight, textArea.width()));
+}
+
+void TTitleBar::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && Window.windowHandle() != nullptr &&
+        Window.windowHandle()->startSystemMove()) {
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+}  // namespace kestrix
