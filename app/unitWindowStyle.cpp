@@ -1,6 +1,11 @@
 #include "app/unitWindowStyle.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -8,11 +13,34 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
+#include "app/unitFonts.h"
+
 namespace kestrix {
 
 namespace {
 
 constexpr int kMenuIconSize = 24;
+// Above and below a menu's picture, as the platform's style leaves round its own.
+constexpr int kMenuIconMargin = 2;
+
+// A menu's default item in the face the window's bold labels use: the platform's way, the
+// row's own face made bold, gives the Tahoma clone's bold, which only spaces the regular
+// shapes wider.
+[[nodiscard]] QStyleOptionMenuItem WithDefaultItemFont(const QStyleOptionMenuItem& item)
+{
+    QStyleOptionMenuItem bold = item;
+    const int pixelSize =
+        item.font.pixelSize() > 0 ? item.font.pixelSize() : QFontInfo(item.font).pixelSize();
+    bold.font = BoldLabelFont(pixelSize);
+    bold.fontMetrics = QFontMetrics(bold.font);
+    return bold;
+}
+
+[[nodiscard]] bool IsDefaultMenuItem(const QStyleOption* option)
+{
+    const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+    return item != nullptr && item->menuItemType == QStyleOptionMenuItem::DefaultItem;
+}
 
 }  // namespace
 
@@ -57,6 +85,25 @@ void TWindowStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
 void TWindowStyle::drawControl(ControlElement element, const QStyleOption* option,
                                QPainter* painter, const QWidget* widget) const
 {
+    if (element == CE_MenuItem && IsDefaultMenuItem(option)) {
+        const QStyleOptionMenuItem bold =
+            WithDefaultItemFont(*qstyleoption_cast<const QStyleOptionMenuItem*>(option));
+        QProxyStyle::drawControl(element, &bold, painter, widget);
+        return;
+    }
+    if (element == CE_HeaderEmptyArea) {
+        // Drawn as one more section, without a caption: a flat block beside the last column
+        // reads as a part of the view that is missing.
+        QStyleOptionHeader section;
+        section.QStyleOption::operator=(*option);
+        section.state &= ~(State_Sunken | State_MouseOver | State_HasFocus);
+        section.position = QStyleOptionHeader::End;
+        if (const auto* header = qobject_cast<const QHeaderView*>(widget)) {
+            section.orientation = header->orientation();
+        }
+        QProxyStyle::drawControl(CE_HeaderSection, &section, painter, widget);
+        return;
+    }
     QProxyStyle::drawControl(element, option, painter, widget);
     // Fusion shows a focused push button or page tab only as a faint tint, if at all.
     if ((option->state & State_HasFocus) == 0) {
@@ -88,6 +135,36 @@ void TWindowStyle::drawComplexControl(ComplexControl control, const QStyleOption
     QStyleOptionSpinBox whole = *spin;
     whole.rect.adjust(0, -1, 0, 1);
     QProxyStyle::drawComplexControl(control, &whole, painter, widget);
+}
+
+QSize TWindowStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
+                                     const QSize& contentsSize, const QWidget* widget) const
+{
+    const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+    if (type != CT_MenuItem || item == nullptr ||
+        item->menuItemType == QStyleOptionMenuItem::Separator) {
+        return QProxyStyle::sizeFromContents(type, option, contentsSize, widget);
+    }
+    QSize size;
+    if (item->menuItemType == QStyleOptionMenuItem::DefaultItem) {
+        // The menu measured the caption in the row's own face; the bold one is wider.
+        const QStyleOptionMenuItem bold = WithDefaultItemFont(*item);
+        const QString caption = item->text.section(QLatin1Char('\t'), 0, 0);
+        QSize boldContents = contentsSize;
+        boldContents.rwidth() += bold.fontMetrics.horizontalAdvance(caption) -
+                                 item->fontMetrics.horizontalAdvance(caption);
+        boldContents.setHeight(std::max(contentsSize.height(), bold.fontMetrics.height()));
+        size = QProxyStyle::sizeFromContents(type, &bold, boldContents, widget);
+    } else {
+        size = QProxyStyle::sizeFromContents(type, option, contentsSize, widget);
+    }
+    // The platform's style makes room for its own small pictures only, and the 24-pixel ones
+    // would run into the rows, separators and border round them. Every row of a menu with
+    // pictures gets the height, so that the rows stay even.
+    if (!item->icon.isNull() || item->maxIconWidth > 0) {
+        size.setHeight(std::max(size.height(), kMenuIconSize + 2 * kMenuIconMargin));
+    }
+    return size;
 }
 
 int TWindowStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,

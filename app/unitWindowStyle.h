@@ -4,10 +4,12 @@
 
 namespace kestrix {
 
-// The program's look over the platform's style: menus draw their pictures at 24 pixels,
-// the keyboard focus shows as a dotted rectangle in the text colour (push buttons, page
-// tabs, check boxes, pictures), spin fields draw their frame on their whole height, and the
-// menu bar underlines its access keys only while Alt is held or the bar has the keyboard.
+// The program's look over the platform's style: menus draw their pictures at 24 pixels in rows
+// that hold them, and their default item in the labels' bold face; the keyboard focus shows as
+// a dotted rectangle in the text colour (push buttons, page tabs, check boxes, pictures); spin
+// fields draw their frame on their whole height; a list header goes on past its last column
+// as an empty section; and the menu bar underlines its access keys only while Alt is held or
+// the bar has the keyboard.
 class TWindowStyle final : public QProxyStyle
 {
     Q_OBJECT
@@ -24,6 +26,9 @@ public:
                      const QWidget* widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                             QPainter* painter, const QWidget* widget = nullptr) const override;
+    [[nodiscard]] QSize sizeFromContents(ContentsType type, const QStyleOption* option,
+                                         const QSize& contentsSize,
+                                         const QWidget* widget = nullptr) const override;
     [[nodiscard]] int styleHint(StyleHint hint, const QStyleOption* option = nullptr,
                                 const QWidget* widget = nullptr,
                                 QStyleHintReturn* returnData = nullptr) const override;
