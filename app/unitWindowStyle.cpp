@@ -20,6 +20,10 @@ namespace kestrix {
 namespace {
 
 constexpr int kMenuIconSize = 24;
+// Between a header section's edges and its caption.
+constexpr int kHeaderMargin = 4;
+// Between a button's icon and its caption, as the platform's style leaves it.
+constexpr int kButtonIconSpacing = 4;
 // Above and below a menu's picture, as the platform's style leaves round its own.
 constexpr int kMenuIconMargin = 2;
 
@@ -52,12 +56,21 @@ int TWindowStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
     if (metric == PM_SmallIconSize && qobject_cast<const QMenu*>(widget) != nullptr) {
         return kMenuIconSize;
     }
+    if (metric == PM_HeaderMargin) {
+        // Fusion's two pixels put a right-aligned caption against the next one's left-aligned
+        // caption, with only the dividing line between them ("Bits|Quality").
+        return kHeaderMargin;
+    }
     return QProxyStyle::pixelMetric(metric, option, widget);
 }
 
 void TWindowStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
                                  QPainter* painter, const QWidget* widget) const
 {
+    if (element == PE_Frame && BaseIsFusion()) {
+        DrawFrame(*option, *painter);
+        return;
+    }
     if (element != PE_FrameFocusRect) {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
@@ -89,6 +102,12 @@ void TWindowStyle::drawControl(ControlElement element, const QStyleOption* optio
         const QStyleOptionMenuItem bold =
             WithDefaultItemFont(*qstyleoption_cast<const QStyleOptionMenuItem*>(option));
         QProxyStyle::drawControl(element, &bold, painter, widget);
+        return;
+    }
+    if (element == CE_PushButtonLabel && widget != nullptr &&
+        widget->property(kLeftAlignedIconMargin).isValid()) {
+        DrawLeftAlignedButtonLabel(*option, *painter, *widget,
+                                   widget->property(kLeftAlignedIconMargin).toInt());
         return;
     }
     if (element == CE_HeaderEmptyArea) {
@@ -125,8 +144,7 @@ void TWindowStyle::drawComplexControl(ComplexControl control, const QStyleOption
                                       QPainter* painter, const QWidget* widget) const
 {
     const auto* spin = qstyleoption_cast<const QStyleOptionSpinBox*>(option);
-    if (control != CC_SpinBox || spin == nullptr || !spin->frame ||
-        baseStyle()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0) {
+    if (control != CC_SpinBox || spin == nullptr || !spin->frame || !BaseIsFusion()) {
         QProxyStyle::drawComplexControl(control, option, painter, widget);
         return;
     }
@@ -165,6 +183,53 @@ QSize TWindowStyle::sizeFromContents(ContentsType type, const QStyleOption* opti
         size.setHeight(std::max(size.height(), kMenuIconSize + 2 * kMenuIconMargin));
     }
     return size;
+}
+
+void TWindowStyle::DrawLeftAlignedButtonLabel(const QStyleOption& option, QPainter& painter,
+                                              const QWidget& button, int margin) const
+{
+    const auto* label = qstyleoption_cast<const QStyleOptionButton*>(&option);
+    if (label == nullptr) {
+        return;
+    }
+    // Measured from the button's own edge, not from the contents rectangle the platform's
+    // style leaves inside its frame: the margin is the one the form gives.
+    const QRect contents = label->rect;
+    int left = button.rect().left() + margin;
+    const bool enabled = (label->state & State_Enabled) != 0;
+    if (!label->icon.isNull()) {
+        const QSize size = label->iconSize;
+        const QPixmap picture = label->icon.pixmap(size, painter.device()->devicePixelRatio(),
+                                                   enabled ? QIcon::Normal : QIcon::Disabled);
+        painter.drawPixmap(
+            QRect(QPoint(left, contents.top() + (contents.height() - size.height()) / 2), size),
+            picture);
+        left += size.width() + kButtonIconSpacing;
+    }
+    const QRect caption(left, contents.top(), std::max(contents.right() - left + 1, 0),
+                        contents.height());
+    proxy()->drawItemText(&painter, caption,
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, label->palette,
+                          enabled, label->text, QPalette::ButtonText);
+}
+
+bool TWindowStyle::BaseIsFusion() const
+{
+    return baseStyle()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) == 0;
+}
+
+void TWindowStyle::DrawFrame(const QStyleOption& option, QPainter& painter)
+{
+    // Fusion strokes this frame with a pen centred on the corners of the edge pixels: where a
+    // point is 1.5 or 2 device pixels, that covers only part of each edge, the view inside
+    // leaves the rest, and the lines go thin or, at the bottom, vanish. Filled as whole
+    // points, in Fusion's own colour, they look the same at one device pixel per point.
+    const QColor color = option.palette.window().color().darker(140).lighter(108);
+    const QRect r = option.rect;
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), color);
+    painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), color);
+    painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), color);
+    painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), color);
 }
 
 int TWindowStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,

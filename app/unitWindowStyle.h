@@ -4,12 +4,17 @@
 
 namespace kestrix {
 
+// A push button with this property (an int) shows its icon that many pixels in from its left
+// edge and its caption after it, instead of both centred.
+inline constexpr char kLeftAlignedIconMargin[] = "LeftAlignedIconMargin";
+
 // The program's look over the platform's style: menus draw their pictures at 24 pixels in rows
 // that hold them, and their default item in the labels' bold face; the keyboard focus shows as
 // a dotted rectangle in the text colour (push buttons, page tabs, check boxes, pictures); spin
-// fields draw their frame on their whole height; a list header goes on past its last column
-// as an empty section; and the menu bar underlines its access keys only while Alt is held or
-// the bar has the keyboard.
+// fields draw their frame on their whole height, lists and multi-line fields their frame in
+// whole points at any scale; a list header keeps its captions clear of the
+// lines between its sections and goes on past its last column as an empty section; and the menu bar
+// underlines its access keys only while Alt is held or the bar has the keyboard.
 class TWindowStyle final : public QProxyStyle
 {
     Q_OBJECT
@@ -38,6 +43,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    [[nodiscard]] bool BaseIsFusion() const;
+    void DrawLeftAlignedButtonLabel(const QStyleOption& option, QPainter& painter,
+                                    const QWidget& button, int margin) const;
+    // The sunken frame of lists and multi-line fields.
+    static void DrawFrame(const QStyleOption& option, QPainter& painter);
     void SetAltHeld(bool held);
 
     bool AltHeld = false;

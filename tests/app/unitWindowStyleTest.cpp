@@ -1,3 +1,4 @@
+#include <utility>
 #include <vector>
 
 #include <QAction>
@@ -13,6 +14,7 @@
 
 #include "app/unitFonts.h"
 #include "app/unitImageLists.h"
+#include "app/unitPasswordView.h"
 #include "app/unitWindowStyle.h"
 
 using namespace kestrix;
@@ -126,6 +128,35 @@ private slots:
         const int bold = inkOfCaption(true);
         QVERIFY2(bold * 10 >= regular * 13,
                  qPrintable(QStringLiteral("%1 against %2").arg(bold).arg(regular)));
+    }
+
+    // The right-aligned "Bits" and the left-aligned "Quality" keep clear of the line between
+    // their sections, so that they do not read as one word.
+    void HeaderCaptionsKeepClearOfTheirEdges()
+    {
+        TPasswordView view;
+        view.setFont(TahomaFont(13));
+        view.resize(597, 287);
+        const QImage header = view.header()->grab().toImage();
+        const auto inkColumns = [&header](int from, int to) {
+            std::pair<int, int> columns{-1, -1};
+            for (int x = from; x < to; ++x) {
+                for (int y = 4; y < header.height() - 4; ++y) {
+                    if (qGray(header.pixel(x, y)) < 110) {
+                        columns.first = columns.first < 0 ? x : columns.first;
+                        columns.second = x;
+                        break;
+                    }
+                }
+            }
+            return columns;
+        };
+        const int divider = 430 + 40;  // where "Quality" starts
+        const auto bits = inkColumns(divider - 39, divider - 1);
+        const auto quality = inkColumns(divider + 1, divider + 99);
+        QVERIFY(bits.first > 0 && quality.first > 0);
+        QVERIFY2(bits.second <= divider - 5, qPrintable(QString::number(bits.second)));
+        QVERIFY2(quality.first >= divider + 4, qPrintable(QString::number(quality.first)));
     }
 
     // Beyond the last column the header goes on as an empty section, drawn as the sections
