@@ -81,14 +81,16 @@ void TAlphaDialog::LayOut(const QString& title, const QString& message, const QS
     QPalette colors = lCaption->palette();
     colors.setColor(QPalette::WindowText, Qt::black);
     lCaption->setPalette(colors);
+    lCaption->setText(message);
     const QFontMetrics metrics(lCaption->font());
-    const QStringList lines = message.split(QLatin1Char('\n'));
     int labelWidth = 0;
-    for (const QString& line : lines) {
+    for (const QString& line : message.split(QLatin1Char('\n'))) {
         labelWidth = std::max(labelWidth, metrics.horizontalAdvance(line));
     }
-    int labelHeight = static_cast<int>(lines.size()) * metrics.height();
-    lCaption->setText(message);
+    // The lines' height as the label lays them out: a character the window's face lacks comes
+    // from another face, whose lines may be taller (Chinese, Japanese, Korean), and the
+    // window's own line height would cut such a line through the middle.
+    int labelHeight = lCaption->sizeHint().height();
 
     for (QLabel* picture : {imConfirm, imInfo, imWarning, imError}) {
         picture->hide();
