@@ -67,7 +67,9 @@ int TWindowStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
 void TWindowStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
                                  QPainter* painter, const QWidget* widget) const
 {
-    if (element == PE_Frame && BaseIsFusion()) {
+    // A combo box's list (in the file dialogs) keeps the frame Fusion gives it.
+    if (element == PE_Frame && BaseIsFusion() &&
+        (widget == nullptr || !widget->inherits("QComboBoxPrivateContainer"))) {
         DrawFrame(*option, *painter);
         return;
     }
