@@ -12,6 +12,7 @@
 
 #include "app/unitFixedWindow.h"
 #include "app/unitFonts.h"
+#include "app/unitImageLists.h"
 #include "app/unitModalDialog.h"
 
 namespace kestrix {
@@ -28,11 +29,12 @@ constexpr int kPanelButtonGap = 6;  // between the panel's bottom edge and the b
 
 TAlphaDialog* ShownDialog = nullptr;
 
-[[nodiscard]] QLabel* MakePicture(QWidget* parent, const char* resource)
+[[nodiscard]] QLabel* MakePicture(QWidget* parent, const char* file)
 {
     auto* picture = new QLabel(parent);
     picture->setGeometry(4, 4, 48, 48);
-    picture->setPixmap(QPixmap(QString::fromLatin1(resource)));
+    picture->setPixmap(EmbeddedPicture(QString::fromLatin1(file))
+                           .pixmap(picture->size(), picture->devicePixelRatioF()));
     picture->setAttribute(Qt::WA_TranslucentBackground);
     return picture;
 }
@@ -60,10 +62,10 @@ TAlphaDialog::TAlphaDialog(QWidget* parent)
     pnlCaption = new QFrame(this);
     pnlCaption->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     pnlCaption->setGeometry(4, 4, 196, 58);
-    imConfirm = MakePicture(pnlCaption, ":/icons/confirm_48.png");
-    imInfo = MakePicture(pnlCaption, ":/icons/info_48.png");
-    imWarning = MakePicture(pnlCaption, ":/icons/warning_48.png");
-    imError = MakePicture(pnlCaption, ":/icons/error_48.png");
+    imConfirm = MakePicture(pnlCaption, "confirm_48");
+    imInfo = MakePicture(pnlCaption, "info_48");
+    imWarning = MakePicture(pnlCaption, "warning_48");
+    imError = MakePicture(pnlCaption, "error_48");
     lCaption = new QLabel(pnlCaption);
     lCaption->move(64, 6);
     lCaption->setWordWrap(false);
@@ -79,14 +81,16 @@ void TAlphaDialog::LayOut(const QString& title, const QString& message, const QS
     QPalette colors = lCaption->palette();
     colors.setColor(QPalette::WindowText, Qt::black);
     lCaption->setPalette(colors);
+    lCaption->setText(message);
     const QFontMetrics metrics(lCaption->font());
-    const QStringList lines = message.split(QLatin1Char('\n'));
     int labelWidth = 0;
-    for (const QString& line : lines) {
+    for (const QString& line : message.split(QLatin1Char('\n'))) {
         labelWidth = std::max(labelWidth, metrics.horizontalAdvance(line));
     }
-    int labelHeight = static_cast<int>(lines.size()) * metrics.height();
-    lCaption->setText(message);
+    // The lines' height as the label lays them out: a character the window's face lacks comes
+    // from another face, whose lines may be taller (Chinese, Japanese, Korean), and the
+    // window's own line height would cut such a line through the middle.
+    int labelHeight = lCaption->sizeHint().height();
 
     for (QLabel* picture : {imConfirm, imInfo, imWarning, imError}) {
         picture->hide();

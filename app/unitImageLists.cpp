@@ -7,8 +7,7 @@ namespace kestrix {
 
 namespace {
 
-// Each picture is embedded as :/icons/<file>.png; the file differs from the name only where
-// two pictures share a name.
+// The file differs from the name only where two pictures share a name.
 struct TPictureFile
 {
     const char* Name;
@@ -20,14 +19,34 @@ struct TPictureFile
     TImageList list(size, size);
     for (const TPictureFile& picture : pictures) {
         list.Add(QString::fromLatin1(picture.Name),
-                 QPixmap(QStringLiteral(":/icons/%1.png").arg(QLatin1String(picture.File))));
+                 EmbeddedPicture(QString::fromLatin1(picture.File)));
     }
     return list;
 }
 
 }  // namespace
 
-void TImageList::Add(const QString& name, const QPixmap& picture)
+QIcon EmbeddedPicture(const QString& file)
+{
+    QIcon picture;
+    // Both added by hand: the toolkit looks for the larger file only on a dense primary screen,
+    // and a window may be on another screen, or be drawn into a picture of another density.
+    for (const QString& name : {file, file + QStringLiteral("@2x")}) {
+        QPixmap drawing(QStringLiteral(":/icons/%1.png").arg(name));
+        // In device pixels, as the icon keeps its sizes: left at the ratio its file name gives
+        // it, the larger drawing would count as the smaller size and be chosen for neither.
+        drawing.setDevicePixelRatio(1.0);
+        picture.addPixmap(drawing);
+    }
+    return picture;
+}
+
+QIcon ProgramIcon()
+{
+    return EmbeddedPicture(QStringLiteral("passgen_48"));
+}
+
+void TImageList::Add(const QString& name, const QIcon& picture)
 {
     Pictures.push_back({name, picture});
 }
@@ -37,7 +56,8 @@ QPixmap TImageList::Picture(int index) const
     if (index < 0 || index >= Count()) {
         return {};
     }
-    return Pictures[static_cast<std::size_t>(index)].Picture;
+    return Pictures[static_cast<std::size_t>(index)].Picture.pixmap(
+        QSize(PictureWidth, PictureHeight), 1.0);
 }
 
 QString TImageList::Name(int index) const
@@ -60,21 +80,21 @@ int TImageList::IndexOf(const QString& name) const
 
 QIcon TImageList::Icon(int index) const
 {
-    const QPixmap picture = Picture(index);
-    return picture.isNull() ? QIcon() : QIcon(picture);
+    if (index < 0 || index >= Count()) {
+        return {};
+    }
+    return Pictures[static_cast<std::size_t>(index)].Picture;
 }
 
 void TImageList::Draw(QPainter& painter, const QPoint& topLeft, int index, bool enabled) const
 {
-    const QPixmap picture = Picture(index);
+    const QIcon picture = Icon(index);
     if (picture.isNull()) {
         return;
     }
-    if (enabled) {
-        painter.drawPixmap(topLeft, picture);
-    } else {
-        painter.drawPixmap(topLeft, QIcon(picture).pixmap(picture.size(), QIcon::Disabled));
-    }
+    const QSize size(PictureWidth, PictureHeight);
+    picture.paint(&painter, QRect(topLeft, size), Qt::AlignCenter,
+                  enabled ? QIcon::Normal : QIcon::Disabled);
 }
 
 const TImageList& ilMain()

@@ -11,32 +11,39 @@ class QPoint;
 
 namespace kestrix {
 
+// One of the embedded pictures, by file name without ".png": the picture at its own size and
+// the one drawn at twice that size for dense screens, so that neither is ever scaled up.
+[[nodiscard]] QIcon EmbeddedPicture(const QString& file);
+// The program's own picture, for its windows and dialogs.
+[[nodiscard]] QIcon ProgramIcon();
+
 // A list of equally sized pictures, found by position or by name (a name may repeat).
 class TImageList final
 {
 public:
     TImageList(int width, int height) : PictureWidth(width), PictureHeight(height) {}
 
-    void Add(const QString& name, const QPixmap& picture);
+    void Add(const QString& name, const QIcon& picture);
 
     [[nodiscard]] int Width() const { return PictureWidth; }
     [[nodiscard]] int Height() const { return PictureHeight; }
     [[nodiscard]] int Count() const { return static_cast<int>(Pictures.size()); }
-    // A null pixmap out of range.
+    // A null pixmap out of range; the picture at the list's size on a screen of pixel ratio 1.
     [[nodiscard]] QPixmap Picture(int index) const;
     [[nodiscard]] QString Name(int index) const;
     // The first picture of that name; -1 when there is none.
     [[nodiscard]] int IndexOf(const QString& name) const;
     [[nodiscard]] QIcon Icon(int index) const;
     [[nodiscard]] QIcon Icon(const QString& name) const { return Icon(IndexOf(name)); }
-    // Nothing out of range; a disabled picture is drawn greyed.
+    // Nothing out of range; a disabled picture is drawn greyed. At the painter's pixel ratio,
+    // so that a dense screen gets the larger drawing.
     void Draw(QPainter& painter, const QPoint& topLeft, int index, bool enabled = true) const;
 
 private:
     struct TEntry
     {
         QString Name;
-        QPixmap Picture;
+        QIcon Picture;
     };
     int PictureWidth;
     int PictureHeight;

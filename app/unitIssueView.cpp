@@ -58,7 +58,8 @@ QVariant TIssueModel::CellData(const TViewRow& row, int column, int role) const
         }
     }
     if (role == Qt::DecorationRole && Images != nullptr) {
-        const QPixmap picture = Images->Picture(ImageIndexOf(issue->Kind));
+        // The whole picture, so that a dense screen draws its larger form.
+        const QIcon picture = Images->Icon(ImageIndexOf(issue->Kind));
         if (!picture.isNull()) {
             return picture;
         }

@@ -311,7 +311,8 @@ TfrmMain::~TfrmMain()
 void TfrmMain::CreateFrame()
 {
     setWindowTitle(QStringLiteral("Kestrix"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/passgen_48.png")));
+    // The application's, so that every dialog shows it too, the file dialogs included.
+    QApplication::setWindowIcon(ProgramIcon());
     // Exactly these boxes: without the customize hint the window manager is offered
     // maximise and full screen as well.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint |
@@ -439,7 +440,8 @@ void TfrmMain::CreateGeneratePage()
     lAllowedChars = MakeLabel(page, QStringLiteral("Allowed Characters:"), {113, 10, 132, 16});
     imgTab = new QLabel(page);
     imgTab->setGeometry(440, 10, 64, 18);
-    imgTab->setPixmap(QPixmap(QStringLiteral(":/icons/tab_strip.png")));
+    imgTab->setPixmap(EmbeddedPicture(QStringLiteral("tab_strip"))
+                          .pixmap(imgTab->size(), imgTab->devicePixelRatioF()));
 
     const auto makeImage = [page](int left, int index) {
         auto* image = new TorvaneImage(page);
@@ -451,6 +453,10 @@ void TfrmMain::CreateGeneratePage()
     bimPresets = makeImage(448, kSmallConfig);
     bimInclude = makeImage(467, kSmallInclude);
     bimExclude = makeImage(486, kSmallRemove);
+    // The pictures carry no caption: the pointer's hint names them.
+    bimPresets->setToolTip(QStringLiteral("Presets"));
+    bimInclude->setToolTip(QStringLiteral("Include Characters"));
+    bimExclude->setToolTip(QStringLiteral("Exclude Characters"));
 
     memoAllowedChars = new QPlainTextEdit(page);
     memoAllowedChars->setGeometry(113, 28, 391, 74);
@@ -466,7 +472,7 @@ void TfrmMain::CreateGeneratePage()
 
     btnGenerate = MakeActionButton(page, actGenerate, {512, 52, 95, 25});
     btnStop = MakeActionButton(page, actStop, {512, 78, 95, 25});
-    btnStop->setStyleSheet(QStringLiteral("text-align: left; padding-left: 11px;"));
+    btnStop->setProperty(kLeftAlignedIconMargin, 11);
 
     vtPasswords = new TPasswordView(page);
     vtPasswords->setGeometry(10, 112, 597, 287);

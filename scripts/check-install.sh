@@ -118,7 +118,7 @@ logged=$(dpkg-parsechangelog -l "$work/changelog" -S Version)
 [ "$logged" = "$(dpkg-deb -f "$deb" Version)" ] ||
     fail "the changelog's newest version is $logged, the package's $(dpkg-deb -f "$deb" Version)"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libqt6widgets6 libssl3 qt6-qpa-plugins; do
+for library in libc6 libqt6widgets6 libssl3 qt6-qpa-plugins fonts-dejavu-extra; do
     [[ $depends == *"$library"* ]] || fail "the package does not depend on $library: $depends"
 done
 

@@ -2,11 +2,20 @@
 # Starts the real program on a virtual X server, drives it with the pointer and the keyboard,
 # and saves pictures of both pages, the About box and the message dialog into docs/, then one
 # of the main window framed by a window manager (openbox).
-# Usage: scripts/screenshots.sh [BUILD FOLDER]   (default: build)
+# Usage: scripts/screenshots.sh [BUILD FOLDER] [SCALE]   (default: build, 1)
+# At SCALE 2 the toolkit draws the window at twice the pixels per point (QT_SCALE_FACTOR) on a
+# screen twice as large, and the pictures are saved as docs/NAME@2x.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 folder=${1:-build}
+scale=${2:-1}
+suffix=
+if [ "$scale" != 1 ]; then
+    suffix=@${scale}x
+fi
+export QT_SCALE_FACTOR=$scale
+screen=$((1024 * scale))x$((768 * scale))x24
 scripts/setup.sh xvfb xdotool imagemagick x11-apps openbox
 scripts/build.sh "$folder" >/dev/null
 
@@ -19,16 +28,21 @@ cp "$folder/app/kestrix" "$work/"
 # There is no window manager yet, so windows are driven by coordinates.
 . scripts/virtual-display.sh
 
-# Window coordinates of the page's origin (below the menu bar and the tabs).
+# Window coordinates of the page's origin (below the menu bar and the tabs), in points; the
+# pointer moves in device pixels, SCALE to a point.
 pageX=2
 pageY=44
+at() { # x y, relative to the window, in points
+    xdotool mousemove --window "$window" $(($1 * scale)) $(($2 * scale))
+}
 click() { # x y, relative to the page
-    xdotool mousemove --window "$window" $((pageX + $1)) $((pageY + $2)) click 1
+    at $((pageX + $1)) $((pageY + $2))
+    xdotool click 1
 }
 shoot() { # window-id file
     sleep 0.5
-    import -window "$1" "docs/$2"
-    echo "docs/$2"
+    import -window "$1" "docs/${2%.png}$suffix.png"
+    echo "docs/${2%.png}$suffix.png"
 }
 
 # Stir the entropy pool the way the status bar asks.
@@ -39,11 +53,12 @@ done
 
 click 559 64 # Generate
 sleep 2
-xdotool mousemove --window "$window" 300 200
+at 300 200
 shoot "$window" screenshot-generate.png
 
 # A double click on the first row sends it to the check page.
-xdotool mousemove --window "$window" $((pageX + 200)) $((pageY + 112 + 22 + 9)) click --repeat 2 1
+at $((pageX + 200)) $((pageY + 112 + 22 + 9))
+xdotool click --repeat 2 1
 sleep 2
 shoot "$window" screenshot-check.png
 
@@ -57,7 +72,8 @@ xdotool key Return
 sleep 0.3
 
 # Help > About: the last item of the menu.
-xdotool mousemove --window "$window" 56 10 click 1
+at 56 10
+xdotool click 1
 sleep 0.3
 xdotool key Up Return
 about=$(xdotool search --sync --onlyvisible --name '^About$' | head -n 1)
@@ -70,8 +86,8 @@ manager=$!
 sleep 1
 xdotool windowactivate --sync "$window" 2>/dev/null || true
 sleep 0.5
-import -frame -window "$window" docs/screenshot-frame.png
-echo docs/screenshot-frame.png
+import -frame -window "$window" "docs/screenshot-frame$suffix.png"
+echo "docs/screenshot-frame$suffix.png"
 
 # Ends as a logout would: the settings are written on the way out.
 kill -TERM "$program"

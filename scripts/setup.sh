@@ -2,7 +2,8 @@
 # Installs the Debian packages the build, the program and the tests need, and any further
 # packages named as arguments (tools that only one script uses: benchmark peers, Xvfb).
 # Xvfb and weston give the window tests a virtual X server and a headless Wayland compositor;
-# openbox a window manager on the X server, whose say on what a dialog allows is tested.
+# openbox a window manager on the X server, whose say on what a dialog allows is tested;
+# fonts-wqy-microhei a face for Chinese, whose taller lines the message dialog must make room for.
 # Idempotent and quiet when everything is already there.
 set -euo pipefail
 
@@ -11,7 +12,7 @@ packages=(
     qt6-base-dev libgl-dev libxkbcommon-dev
     libssl-dev zlib1g-dev libx11-dev libxtst-dev libwayland-dev
     libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
-    fonts-wine fonts-dejavu-core fonts-dejavu-extra fonts-comic-neue
+    fonts-wine fonts-dejavu-core fonts-dejavu-extra fonts-comic-neue fonts-wqy-microhei
     desktop-file-utils appstream man-db file
     xvfb weston qt6-wayland openbox
     "$@"

@@ -3,8 +3,9 @@
 # program, the server and whatever $manager names end, and $work is removed.
 # -noreset: without it the server resets when a client disconnects and the pointer snaps
 # back to the centre.
+# The screen's size, WIDTHxHEIGHTxDEPTH, may be set beforehand in $screen.
 display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x768x24 -noreset -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 "${screen:-1024x768x24}" -noreset -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 program=
 manager=

@@ -1,7 +1,9 @@
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -24,6 +26,18 @@ void WhenShown(const std::function<void(TAlphaDialog&)>& check, Qt::Key key)
         check(*dialog);
         QTest::keyClick(dialog->focusWidget() != nullptr ? dialog->focusWidget() : dialog, key);
     });
+}
+
+// Pixels of dark text on a light background.
+int InkCount(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            count += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+        }
+    }
+    return count;
 }
 
 }  // namespace
@@ -135,6 +149,32 @@ private slots:
         QCOMPARE(dialog.lCaption->height(), 4 * lineHeight);
         QCOMPARE(dialog.height(), std::max(126, 4 * lineHeight + 80));
         QCOMPARE(dialog.Buttons().front()->y(), dialog.height() - 31);
+    }
+
+    // Characters the window's face lacks come from another face with taller lines (Chinese
+    // here): every line is shown whole, as it would be drawn with room to spare.
+    void TextFromAnotherFaceIsShownWhole()
+    {
+        QVERIFY2(!QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty(),
+                 "no Chinese face: scripts/setup.sh installs fonts-wqy-microhei");
+        const QString message = QStringLiteral(
+            "These characters cannot be rated:\n\"\u5bc6\" (U+5BC6), "
+            "\"\u7801\" (U+7801), \"\u9f98\" (U+9F98)");
+        TAlphaDialog dialog;
+        dialog.LayOut(QStringLiteral("Error"), message, QStringLiteral("OK"), kDialogError);
+        const QImage shown = dialog.lCaption->grab().toImage();
+
+        QImage roomy(shown.width() + 40, shown.height() * 2 + 40, QImage::Format_RGB32);
+        roomy.fill(dialog.lCaption->palette().color(QPalette::Window));
+        {
+            QPainter painter(&roomy);
+            painter.setFont(dialog.lCaption->font());
+            painter.setPen(Qt::black);
+            painter.drawText(roomy.rect(), Qt::AlignLeft | Qt::AlignTop, message);
+        }
+        QCOMPARE(InkCount(shown), InkCount(roomy));
+        QVERIFY(dialog.lCaption->geometry().bottom() < dialog.pnlCaption->height() - 2);
+        QVERIFY(dialog.lCaption->geometry().right() < dialog.pnlCaption->width() - 2);
     }
 
     void SunkenPanelShowsAllFourEdges()

@@ -46,6 +46,22 @@ private slots:
         QCOMPARE(Run({"-platform", "offscreen", "--version"}, output), std::optional<int>(0));
     }
 
+    void HelpAllPrintsTheToolkitOptionsItPromises()
+    {
+        std::string help;
+        QCOMPARE(Run({"--help"}, help), std::optional<int>(0));
+        QVERIFY(help.find("--help-all") != std::string::npos);
+        QVERIFY(help.find("Qt options:") == std::string::npos);
+
+        std::string all;
+        QCOMPARE(Run({"--help-all"}, all), std::optional<int>(0));
+        QVERIFY(all.starts_with(help));
+        for (const char* option : {"\nQt options:\n", "  -display <display> ", "  -platform <name",
+                                   "  -style <style> ", "  -reverse "}) {
+            QVERIFY2(all.find(option) != std::string::npos, option);
+        }
+    }
+
     void AnythingElseStartsTheWindow()
     {
         std::string output;

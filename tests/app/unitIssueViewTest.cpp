@@ -46,7 +46,7 @@ private slots:
                 QVERIFY(!icon.isValid());
                 continue;
             }
-            QCOMPARE(icon.value<QPixmap>().toImage(),
+            QCOMPARE(icon.value<QIcon>().pixmap(16).toImage(),
                      ilSmall().Picture(expectedIcons[row]).toImage());
         }
 

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -45,6 +46,7 @@
 #include "app/unitDesktopPointer.h"
 #include "app/unitEditorMenu.h"
 #include "app/unitExitSignals.h"
+#include "app/unitImageLists.h"
 #include "app/unitIssueView.h"
 #include "app/unitMain.h"
 #include "app/unitPasswordView.h"
@@ -447,9 +449,8 @@ private slots:
             const QFontInfo face(c.label->font());
             QVERIFY(face.bold());
             QCOMPARE(face.pixelSize(), 13);
-            if (face.family() != QStringLiteral("DejaVu Sans Condensed")) {
-                QSKIP("fonts-dejavu-extra is not installed");
-            }
+            // fonts-dejavu-extra: a dependency of the package and of the set-up script.
+            QCOMPARE(face.family(), QStringLiteral("DejaVu Sans Condensed"));
             const int text = c.label->fontMetrics().horizontalAdvance(c.label->text());
             QVERIFY2(text >= c.width - 6 && text <= c.width + 6, qPrintable(c.label->text()));
             QVERIFY2(c.label->width() >= c.width && c.label->width() <= c.width + 6,
@@ -677,12 +678,15 @@ private slots:
             bool fixedSize = false;
             bool ownTitleBar = false;
             bool cameBack = false;
+            QImage icon;
             QTimer::singleShot(0, [&] {
                 QWidget* dialog = QApplication::activeModalWidget();
                 if (dialog == nullptr || dialog == &window) {
                     return;
                 }
                 shown = true;
+                // What the window system is given, which the desktop shows.
+                icon = dialog->windowHandle()->icon().pixmap(48).toImage();
                 transientParent = dialog->windowHandle()->transientParent();
                 flags = dialog->windowFlags();
                 fixedSize = dialog->minimumSize() == dialog->maximumSize();
@@ -720,7 +724,12 @@ private slots:
             QVERIFY2(!fixedSize || !(flags & Qt::WindowMaximizeButtonHint), c.Name);
             QVERIFY2(ownTitleBar, c.Name);
             QVERIFY2(cameBack, c.Name);
+            // The program's picture, not the toolkit's generic one.
+            QVERIFY2(icon == ProgramIcon().pixmap(48).toImage(), c.Name);
         }
+        // Also a window of the program's without a parent to take it from.
+        QDialog parentless;
+        QCOMPARE(parentless.windowIcon().pixmap(48).toImage(), ProgramIcon().pixmap(48).toImage());
     }
 
     void SaveDialogOffersAllFiles()
@@ -883,6 +892,42 @@ private slots:
             QTRY_VERIFY(c.menu->isVisible());
             QCOMPARE(c.menu->pos(), c.image->mapToGlobal(QPoint(-5, c.image->height())));
             c.menu->close();
+        }
+    }
+
+    // The pictures carry no caption; the pointer's hint names each.
+    void PicturesNameThemselvesInHints()
+    {
+        auto window = MakeWindow();
+        QCOMPARE(window->bimPresets->toolTip(), QStringLiteral("Presets"));
+        QCOMPARE(window->bimInclude->toolTip(), QStringLiteral("Include Characters"));
+        QCOMPARE(window->bimExclude->toolTip(), QStringLiteral("Exclude Characters"));
+    }
+
+    // Stop's icon and caption are left-aligned, the icon 11 pixels in from the edge, where
+    // Generate's, centred with its caption, sits above it.
+    void StopsIconSitsElevenPixelsIn()
+    {
+        auto window = MakeWindow();
+        // A picture of one colour, which the caption and the bevel do not have, found where it
+        // is drawn; the button enabled, so that it is drawn as it is.
+        QPixmap marker(16, 16);
+        marker.fill(Qt::red);
+        for (QPushButton* button : {window->btnGenerate, window->btnStop}) {
+            const QIcon icon = button->icon();
+            const bool enabled = button->isEnabled();
+            button->setIcon(QIcon(marker));
+            button->setEnabled(true);
+            const QImage image = button->grab().toImage();
+            button->setIcon(icon);
+            button->setEnabled(enabled);
+            int left = -1;
+            for (int x = 0; x < image.width() && left < 0; ++x) {
+                if (image.pixel(x, image.height() / 2) == qRgb(255, 0, 0)) {
+                    left = x;
+                }
+            }
+            QCOMPARE(left, 11);
         }
     }
 
@@ -1393,12 +1438,14 @@ private slots:
         QTRY_VERIFY(window->vtIssues->RowCount() >= 2);
 
         window->editPassword->setText(
-            QStringLiteral(" \u043f\u0430\u0440\u043e\u043b\u044c\u043f123\u202e "));
+            QStringLiteral(" \u043f\u0430\u0440\u043e\u043b\u044c\u043f123\u202e\u200b "));
         window->btnCheckPassword->click();
-        QCOMPARE(Messages, QStringList{QStringLiteral(
-                               "These characters cannot be rated: \"\u043f\" (U+043F), "
-                               "\"\u0430\" (U+0430), \"\u0440\" (U+0440), \"\u043e\" "
-                               "(U+043E), \"\u043b\" (U+043B), \"\u044c\" (U+044C), U+202E [OK]")});
+        // Invisible characters by their code point alone: quoted, they would show as nothing.
+        QCOMPARE(Messages,
+                 QStringList{QStringLiteral(
+                     "These characters cannot be rated: \"\u043f\" (U+043F), "
+                     "\"\u0430\" (U+0430), \"\u0440\" (U+0440), \"\u043e\" "
+                     "(U+043E), \"\u043b\" (U+043B), \"\u044c\" (U+044C), U+202E, U+200B [OK]")});
         QCOMPARE(window->vtIssues->RowCount(), 0);
         QCOMPARE(window->Issues().Count(), 0);
         QCOMPARE(window->pbPasswordStrength->value(), 0);
