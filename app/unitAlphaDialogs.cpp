@@ -28,9 +28,10 @@ constexpr int kPanelButtonGap = 6;  // between the panel's bottom edge and the b
 
 TAlphaDialog* ShownDialog = nullptr;
 
-[[nodiscard]] QLabel* MakePicture(QWidget* parent, const char* resource)
+[[nodiscard]] QLabel* MakePicture(QWidget* parent, const char* resource, const QString& name)
 {
     auto* picture = new QLabel(parent);
+    picture->setAccessibleName(name);
     picture->setGeometry(4, 4, 48, 48);
     picture->setPixmap(QPixmap(QString::fromLatin1(resource)));
     picture->setAttribute(Qt::WA_TranslucentBackground);
@@ -60,10 +61,10 @@ TAlphaDialog::TAlphaDialog(QWidget* parent)
     pnlCaption = new QFrame(this);
     pnlCaption->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     pnlCaption->setGeometry(4, 4, 196, 58);
-    imConfirm = MakePicture(pnlCaption, ":/icons/confirm_48.png");
-    imInfo = MakePicture(pnlCaption, ":/icons/info_48.png");
-    imWarning = MakePicture(pnlCaption, ":/icons/warning_48.png");
-    imError = MakePicture(pnlCaption, ":/icons/error_48.png");
+    imConfirm = MakePicture(pnlCaption, ":/icons/confirm_48.png", QStringLiteral("Question"));
+    imInfo = MakePicture(pnlCaption, ":/icons/info_48.png", QStringLiteral("Information"));
+    imWarning = MakePicture(pnlCaption, ":/icons/warning_48.png", QStringLiteral("Warning"));
+    imError = MakePicture(pnlCaption, ":/icons/error_48.png", QStringLiteral("Error"));
     lCaption = new QLabel(pnlCaption);
     lCaption->move(64, 6);
     lCaption->setWordWrap(false);
@@ -183,6 +184,14 @@ void TAlphaDialog::changeEvent(QEvent* event)
         throw;
     }
     Activating = false;
+}
+
+void TAlphaDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Enter presses the focused button: it shows the focus from the start, as after a Tab.
+    // Showing a window forgets the keyboard's last move, so this comes after.
+    setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 void ShowAlphaMessage(const QString& message, const QString& buttons, QWidget* parent)
