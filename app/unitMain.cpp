@@ -248,7 +248,8 @@ void NameControls(TfrmMain& window)
              QStringLiteral("Generates the passwords"));
     Describe(window.btnStop, window.actStop->text(), QStringLiteral("Stops generating passwords"));
     Describe(window.vtPasswords, QStringLiteral("Passwords"),
-             QStringLiteral("Generated passwords with their strength in bits and quality"));
+             QStringLiteral("Generated passwords with their strength in bits and quality; "
+                            "Enter checks the selected one, Ctrl+C copies it"));
     window.imgTab->setAccessibleName(QStringLiteral("Allowed character tools"));
 
     window.lEnterPassword->setBuddy(window.editPassword);
