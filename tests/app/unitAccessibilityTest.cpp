@@ -235,15 +235,21 @@ private slots:
                 reader.Of(QAccessible::DescriptionChanged, window->vtPasswords);
             QCOMPARE(news.size(), 1u);
             QCOMPARE(news.front().Description, QStringLiteral("%1 passwords generated").arg(count));
-            // Model changes only refresh what the reader has cached; they are not spoken.
+            // What the list and its parts told; model changes only refresh what the reader
+            // has cached and are not spoken.
             std::size_t events = 0;
             for (const TToldEvent& event : reader.Events) {
-                events += event.Type != QAccessible::TableModelChanged ? 1 : 0;
+                bool aboutTheList = false;
+                for (QObject* part = event.Object; part != nullptr; part = part->parent()) {
+                    aboutTheList = aboutTheList || part == window->vtPasswords;
+                }
+                events += aboutTheList && event.Type != QAccessible::TableModelChanged ? 1 : 0;
             }
             told.push_back(events);
         }
+        // The announcement, and the scroll bar once it appears: nothing per row.
         QVERIFY2(
-            told[1] <= told[0] + 2,
+            told[0] <= 2 && told[1] <= 2,
             qPrintable(QStringLiteral("%1 events for 10, %2 for 1000").arg(told[0]).arg(told[1])));
 
         window->GenerationStarted();
