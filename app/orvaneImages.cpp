@@ -28,6 +28,13 @@ public:
                                                       : QAccessible::Graphic;
     }
 
+    [[nodiscard]] QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.hasPopup = role() == QAccessible::ButtonMenu;
+        return state;
+    }
+
     [[nodiscard]] QStringList actionNames() const override
     {
         QStringList names = QAccessibleWidget::actionNames();

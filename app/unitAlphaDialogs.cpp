@@ -29,9 +29,10 @@ constexpr int kPanelButtonGap = 6;  // between the panel's bottom edge and the b
 
 TAlphaDialog* ShownDialog = nullptr;
 
-[[nodiscard]] QLabel* MakePicture(QWidget* parent, const char* file)
+[[nodiscard]] QLabel* MakePicture(QWidget* parent, const char* file, const QString& name)
 {
     auto* picture = new QLabel(parent);
+    picture->setAccessibleName(name);
     picture->setGeometry(4, 4, 48, 48);
     picture->setPixmap(EmbeddedPicture(QString::fromLatin1(file))
                            .pixmap(picture->size(), picture->devicePixelRatioF()));
@@ -62,10 +63,10 @@ TAlphaDialog::TAlphaDialog(QWidget* parent)
     pnlCaption = new QFrame(this);
     pnlCaption->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     pnlCaption->setGeometry(4, 4, 196, 58);
-    imConfirm = MakePicture(pnlCaption, "confirm_48");
-    imInfo = MakePicture(pnlCaption, "info_48");
-    imWarning = MakePicture(pnlCaption, "warning_48");
-    imError = MakePicture(pnlCaption, "error_48");
+    imConfirm = MakePicture(pnlCaption, "confirm_48", QStringLiteral("Question"));
+    imInfo = MakePicture(pnlCaption, "info_48", QStringLiteral("Information"));
+    imWarning = MakePicture(pnlCaption, "warning_48", QStringLiteral("Warning"));
+    imError = MakePicture(pnlCaption, "error_48", QStringLiteral("Error"));
     lCaption = new QLabel(pnlCaption);
     lCaption->move(64, 6);
     lCaption->setWordWrap(false);
@@ -187,6 +188,14 @@ void TAlphaDialog::changeEvent(QEvent* event)
         throw;
     }
     Activating = false;
+}
+
+void TAlphaDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Enter presses the focused button: it shows the focus from the start, as after a Tab.
+    // Showing a window forgets the keyboard's last move, so this comes after.
+    setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 void ShowAlphaMessage(const QString& message, const QString& buttons, QWidget* parent)

@@ -75,6 +75,7 @@ TDlgAbout::TDlgAbout(const QString& version, const QString& build, QWidget* pare
     SetTextColor(*lCaption, kCaptionColor);
 
     imgIcon = MakeImage(this, ilBig(), ilBig().IndexOf(QStringLiteral("passgen_48")), 321, 4);
+    imgIcon->setAccessibleName(QStringLiteral("Kestrix"));
 
     lVersion = new QLabel(VersionLine(version, build), this);
     lVersion->setGeometry(10, 36, 155, 16);
@@ -88,17 +89,26 @@ TDlgAbout::TDlgAbout(const QString& version, const QString& build, QWidget* pare
     pnlMain->setMidLineWidth(0);
     pnlMain->setGeometry(4, 56, 369, 129);
     imNotice = MakeImage(pnlMain, ilSmall(), kSmallInfo, 51, 31);
+    imNotice->setAccessibleName(QStringLiteral("Notice"));
     lNotice = new QLabel(QStringLiteral("Free software, without any warranty."), pnlMain);
     lNotice->move(75, 31);
     lNotice->adjustSize();
     SetTextColor(*lNotice, kCaptionColor);
     bimSite = MakeImage(pnlMain, ilSmall(), kSmallWeb, 51, 55);
+    bimSite->setAccessibleName(QStringLiteral("Web site"));
     lSite = new QLabel(QString::fromLatin1(kWebSiteHost), pnlMain);
     QFont underlined = lSite->font();
     underlined.setUnderline(true);
     lSite->setFont(underlined);
     lSite->setCursor(Qt::PointingHandCursor);
-    lSite->move(75, 55);
+    // Reached by Tab like the button; a dotted ring in the text colour shows the focus, in a
+    // border kept clear for it so that the text stays where it is.
+    lSite->setFocusPolicy(Qt::TabFocus);
+    lSite->setStyleSheet(
+        QStringLiteral("QLabel { border: 1px solid transparent; }"
+                       "QLabel:focus { border: 1px dotted rgb(59, 90, 130); }"));
+    lSite->setAccessibleDescription(QStringLiteral("Opens the web site; Enter or Space"));
+    lSite->move(74, 54);
     lSite->adjustSize();
     lSite->installEventFilter(this);
 
@@ -125,12 +135,27 @@ void TDlgAbout::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);  // Enter presses OK, Escape closes with Cancel
 }
 
+void TDlgAbout::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Enter presses OK: it shows the focus from the start, as after a Tab. Showing a window
+    // forgets the keyboard's last move, so this comes after.
+    setAttribute(Qt::WA_KeyboardFocusChange);
+}
+
 bool TDlgAbout::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == lSite && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         lSiteClick();
         return true;
+    }
+    if (watched == lSite && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            lSiteClick();
+            return true;
+        }
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include <QAbstractEventDispatcher>
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
@@ -34,6 +35,7 @@
 #include <QWheelEvent>
 
 #include "app/orvaneImages.h"
+#include "app/unitAccessibility.h"
 #include "app/unitAlphaDialogs.h"
 #include "app/unitColorRoutines.h"
 #include "app/unitDlgAbout.h"
@@ -200,6 +202,34 @@ void Describe(QWidget* control, const QString& name, const QString& description)
     control->setAccessibleDescription(description);
 }
 
+// Gives a control a description that a screen reader speaks as news; told again also when
+// the text is the one it had, as after two batches of the same size.
+void Announce(QWidget* control, const QString& text)
+{
+    if (control->accessibleDescription() != text) {
+        control->setAccessibleDescription(text);  // tells the reader itself
+        return;
+    }
+    QAccessibleEvent event(control, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
+// What the strength bar stands for while it shows no result.
+QString StrengthScale(const TfrmMain& window)
+{
+    return window.lWeakPassword->text() + QStringLiteral(" to ") +
+           window.lStrongPassword->text().toLower();
+}
+
+// A focused button that greys out passes the focus on down the tab order, into the list;
+// its twin, enabled first, takes it instead.
+void HandFocus(QWidget* from, QWidget* to)
+{
+    if (from->hasFocus() && to->isEnabled()) {
+        to->setFocus(Qt::OtherFocusReason);
+    }
+}
+
 // Screen readers name every control after the label beside it or its own caption.
 void NameControls(TfrmMain& window)
 {
@@ -218,15 +248,17 @@ void NameControls(TfrmMain& window)
              QStringLiteral("Generates the passwords"));
     Describe(window.btnStop, window.actStop->text(), QStringLiteral("Stops generating passwords"));
     Describe(window.vtPasswords, QStringLiteral("Passwords"),
-             QStringLiteral("Generated passwords with their strength in bits and quality"));
+             QStringLiteral("Generated passwords with their strength in bits and quality; "
+                            "Enter checks the selected one, Ctrl+C copies it"));
+    window.imgTab->setAccessibleName(QStringLiteral("Allowed character tools"));
 
     window.lEnterPassword->setBuddy(window.editPassword);
-    Describe(window.editPassword, QStringLiteral("Password"), NameFromLabel(window.lEnterPassword));
+    // The label beside it is read out with the field; the description adds the key.
+    Describe(window.editPassword, QStringLiteral("Password"),
+             QStringLiteral("Enter checks the password"));
     Describe(window.btnCheckPassword, window.btnCheckPassword->text(),
              QStringLiteral("Checks the strength of the password"));
-    Describe(window.pbPasswordStrength, QStringLiteral("Password strength"),
-             window.lWeakPassword->text() + QStringLiteral(" to ") +
-                 window.lStrongPassword->text().toLower());
+    Describe(window.pbPasswordStrength, QStringLiteral("Password strength"), StrengthScale(window));
     Describe(window.vtIssues, QStringLiteral("Findings"),
              QStringLiteral("Strength, verdict, suggestions and warnings for the password"));
 }
@@ -289,6 +321,7 @@ TfrmMain::TfrmMain(TMainWindowHooks hooks, QWidget* parent)
         Hooks.ShowAbout = [this] { ShowAboutBox(this); };
     }
     InstallWindowStyle();
+    InstallAccessibility();
     CreateFrame();
     CreateActions();
     CreateMenus();
@@ -346,6 +379,8 @@ void TfrmMain::CreateFrame()
     }
     StatusPanels[0]->setText(
         QStringLiteral("Move the mouse pointer chaotically to increase entropy"));
+    // A named label keeps its refreshes, five a second, from a screen reader.
+    StatusPanels[1]->setAccessibleName(QStringLiteral("Entropy digest"));
 
     SkinManager = new TSkinManager(this);
     connect(SkinManager, &TSkinManager::AfterChange, this, &TfrmMain::SkinManagerAfterChange);
@@ -617,8 +652,14 @@ void TfrmMain::CreateCharMenus()
         image->setAccessibleDescription(picture.description);
         connect(image, &TorvaneImage::MouseDown, this,
                 [this, image, menu] { ShowMenuBelow(menu, image); });
-        connect(image, &TorvaneImage::Activated, this,
-                [this, image, menu] { ShowMenuBelow(menu, image); });
+        connect(image, &TorvaneImage::Activated, this, [this, image, menu] {
+            ShowMenuBelow(menu, image);
+            // From the keyboard the first item is selected, so a screen reader has one to
+            // speak and the arrows start from it.
+            if (!menu->actions().isEmpty()) {
+                menu->setActiveAction(menu->actions().constFirst());
+            }
+        });
     }
     // The pictures come after the form's own order, which they leave as it is.
     setTabOrder(vtPasswords, bimPresets);
@@ -933,8 +974,16 @@ void TfrmMain::ApplySkinColors()
 
 void TfrmMain::UpdateActions()
 {
-    actGenerateUpdate();
-    actStopUpdate();
+    // Of Generate and Stop, the one that becomes enabled goes first and keeps the focus.
+    if (IsGenerating()) {
+        actStopUpdate();
+        HandFocus(btnGenerate, btnStop);
+        actGenerateUpdate();
+    } else {
+        actGenerateUpdate();
+        HandFocus(btnStop, btnGenerate);
+        actStopUpdate();
+    }
     actSavePasswordsUpdate();
     actCopyUpdate();
     actCheckFocusedUpdate();
@@ -1157,6 +1206,7 @@ void TfrmMain::btnCheckClick()
     if (!refusal.isEmpty()) {
         IssueList->Clear();
         pbPasswordStrength->setValue(0);
+        pbPasswordStrength->setAccessibleDescription(StrengthScale(*this));
         if (Hooks.ShowMessage) {
             Hooks.ShowMessage(refusal, QStringLiteral("OK"));
         }
@@ -1177,18 +1227,30 @@ void TfrmMain::AddPassword(const std::string& password, std::int32_t bits, std::
     kestrix::AddPassword(PasswordList.get(), password, bits, quality);
 }
 
-void TfrmMain::GenerationFinished() {}
+void TfrmMain::GenerationFinished()
+{
+    // Told once for the batch; the rows themselves are told as the user walks to them.
+    const int count = PasswordList->Count();
+    Announce(vtPasswords, count == 1 ? QStringLiteral("1 password generated")
+                                     : QStringLiteral("%1 passwords generated").arg(count));
+    vtPasswords->ReportCurrent();
+}
 
 void TfrmMain::ShowCheckResult(std::int32_t bits, std::int32_t quality, TIssueList& issues,
                                const std::optional<TLeak>& leak)
 {
     pbPasswordStrength->setValue(std::clamp(quality, 0, 100));
     IssueList->Clear();
-    AddMessage(kIssueStrength, "Password strength: " + std::to_string(bits) + " bits.");
-    AddMessage(kIssueVerdict,
-               "Should protect you against " + std::string(GetResultVerdict(bits, leak)) + ".");
+    const std::string strength = "Password strength: " + std::to_string(bits) + " bits.";
+    const std::string verdict =
+        "Should protect you against " + std::string(GetResultVerdict(bits, leak)) + ".";
+    AddMessage(kIssueStrength, strength);
+    AddMessage(kIssueVerdict, verdict);
     // The worker refills its list at its next check, so the copy is made before returning.
     CopyCheckIssues(issues, *IssueList);
+    // The user hears the rating where the typing goes on, without the focus moving.
+    Announce(pbPasswordStrength, FromSingleByte(strength + " " + verdict));
+    vtIssues->ReportCurrent();
 }
 
 void TfrmMain::AddMessage(std::int32_t kind, const std::string& text)

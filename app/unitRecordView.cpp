@@ -1,12 +1,16 @@
 #include "app/unitRecordView.h"
 
 #include <algorithm>
+#include <cstdlib>
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionFocusRect>
 
 #include "app/unitSkin.h"
 #include "model/unitNamedObject.h"
@@ -26,6 +30,12 @@ int TRecordModel::rowCount(const QModelIndex& parent) const
 int TRecordModel::columnCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : Columns;
+}
+
+QVariant TRecordModel::headerData(int /*section*/, Qt::Orientation /*orientation*/,
+                                  int /*role*/) const
+{
+    return {};
 }
 
 QVariant TRecordModel::data(const QModelIndex& index, int role) const
@@ -129,6 +139,45 @@ public:
 private:
     bool& Flag;
 };
+
+// Below this sum of channel differences the two selection colours read as one.
+constexpr int kSelectionContrast = 48;
+
+// The unfocused selection colour, told apart from the focused one: a skin may give two all
+// but equal colours, and the user could not see whether the view has the focus. It then
+// becomes a grey as light as it was, a step darker so that it stands off the rows.
+TColor DistinctUnfocusedSelection(TColor focused, TColor unfocused)
+{
+    const TColor colour = ColorToRgb(unfocused);
+    const int difference = std::abs(RedOf(colour) - RedOf(focused)) +
+                           std::abs(GreenOf(colour) - GreenOf(focused)) +
+                           std::abs(BlueOf(colour) - BlueOf(focused));
+    if (difference >= kSelectionContrast) {
+        return colour;
+    }
+    const int grey = (76 * RedOf(colour) + 150 * GreenOf(colour) + 30 * BlueOf(colour)) / 256 - 15;
+    return RgbColor(std::max(grey, 0), std::max(grey, 0), std::max(grey, 0));
+}
+
+// Tells a screen reader of one cell of the view: it moved into focus, or into or out of the
+// selection.
+void NotifyCell(QAbstractItemView& view, const QModelIndex& index, QAccessible::Event type)
+{
+    if (!QAccessible::isActive() || !index.isValid()) {
+        return;
+    }
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&view);
+    if (table == nullptr || table->tableInterface() == nullptr) {
+        return;
+    }
+    QAccessibleInterface* cell = table->tableInterface()->cellAt(index.row(), index.column());
+    if (cell == nullptr) {
+        return;
+    }
+    QAccessibleEvent event(&view, type);
+    event.setChild(table->indexOfChild(cell));
+    QAccessible::updateAccessibility(&event);
+}
 
 }  // namespace
 
@@ -308,8 +357,9 @@ void TRecordView::ApplySkin(const TSkinManager& skin)
     QPalette colors = palette();
     colors.setColor(QPalette::Base, ToQColor(skin.WindowColor()));
     setPalette(colors);
-    FFocusedSelectionColor = skin.SelectionColor();
-    FUnfocusedSelectionColor = skin.GlobalBackgroundColor();
+    FFocusedSelectionColor = ColorToRgb(skin.SelectionColor());
+    FUnfocusedSelectionColor =
+        DistinctUnfocusedSelection(FFocusedSelectionColor, skin.GlobalBackgroundColor());
     FHotColor = skin.SelectionTextColor();
     viewport()->update();
 }
@@ -338,8 +388,11 @@ void TRecordView::SetOffsetY(int offset)
 
 bool TRecordView::event(QEvent* event)
 {
-    // A hidden view may have gathered rows for a long time.
-    if (IsUserInput(event->type()) || event->type() == QEvent::Show) {
+    // A hidden view may have gathered rows for a long time; one that takes the focus makes its
+    // newest row current before the focus picks one, or the current row and the selected one
+    // would part.
+    if (IsUserInput(event->type()) || event->type() == QEvent::Show ||
+        event->type() == QEvent::FocusIn) {
         ShowPending();
     }
     return QTreeView::event(event);
@@ -357,6 +410,63 @@ void TRecordView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     QTreeView::mouseDoubleClickEvent(event);
     emit DblClick();
+}
+
+void TRecordView::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (enter && modifiers == Qt::NoModifier) {
+        // What a double click does, for those who do not use a mouse.
+        event->accept();
+        emit DblClick();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void TRecordView::paintEvent(QPaintEvent* event)
+{
+    QTreeView::paintEvent(event);
+    // Without a row there is no selection to show where the focus is: the area shows it.
+    if (!hasFocus() || RecordModel->rowCount() > 0) {
+        return;
+    }
+    QPainter painter(viewport());
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    focus.rect = viewport()->rect().adjusted(1, 1, -2, -2);
+    focus.backgroundColor = viewport()->palette().color(QPalette::Base);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+}
+
+void TRecordView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    // Not the tree view's own, which reports every change as the focus moving there, also
+    // while another control has the focus and for each row a batch adds.
+    QAbstractItemView::currentChanged(current, previous);
+    if (!Applying && hasFocus()) {
+        NotifyCell(*this, current, QAccessible::Focus);
+    }
+}
+
+void TRecordView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    QAbstractItemView::selectionChanged(selected, deselected);
+    if (Applying || !hasFocus()) {
+        return;
+    }
+    NotifyCell(*this, deselected.indexes().value(0), QAccessible::SelectionRemove);
+    NotifyCell(*this, selected.indexes().value(0), QAccessible::SelectionAdd);
+}
+
+void TRecordView::ReportCurrent()
+{
+    if (!hasFocus()) {
+        return;  // the rows keep coming in their own time
+    }
+    ShowPending();
+    NotifyCell(*this, currentIndex(), QAccessible::Focus);
 }
 
 TRecordSelectionModel::TRecordSelectionModel(TRecordModel* model, TRecordView* view)

@@ -45,6 +45,9 @@ public:
     // The rows announced so far; pending ones are not counted.
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
     [[nodiscard]] int columnCount(const QModelIndex& parent = {}) const override;
+    // None: a view without a header would otherwise expose numbers as column names.
+    [[nodiscard]] QVariant headerData(int section, Qt::Orientation orientation,
+                                      int role) const override;
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
 
     // Appends a pending row for the record, whose Tag takes the row's handle; answers the row.
@@ -133,14 +136,24 @@ public:
     [[nodiscard]] int OffsetY();
     void SetOffsetY(int offset);
 
+    // Tells a screen reader which row is current, if the view has the focus. Rows the view
+    // follows as they are added are not reported one by one: the owner reports once they
+    // have all come.
+    void ReportCurrent();
+
 signals:
-    // A double click anywhere in the view, on a row or not.
+    // A double click anywhere in the view, on a row or not, or Enter on the view.
     void DblClick();
 
 protected:
     bool event(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected,
+                          const QItemSelection& deselected) override;
 
 private:
     // Starts the timer that applies what is pending: at once when the last time was a frame

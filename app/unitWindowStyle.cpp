@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QStyleFactory>
 #include <QStyleOption>
 
@@ -136,6 +137,10 @@ void TWindowStyle::drawControl(ControlElement element, const QStyleOption* optio
         focus.rect = subElementRect(SE_PushButtonFocusRect, option, widget);
     } else if (element == CE_TabBarTabLabel) {
         focus.rect = option->rect.adjusted(3, 3, -3, -3);
+    } else if (element == CE_ShapedFrame && qobject_cast<const QPlainTextEdit*>(widget)) {
+        // A multi-line field shows no more than its caret; the ring lies on its frame, the
+        // only part the text area leaves uncovered.
+        focus.rect = option->rect;
     } else {
         return;
     }

@@ -3,13 +3,14 @@
 # packages named as arguments (tools that only one script uses: benchmark peers, Xvfb).
 # Xvfb and weston give the window tests a virtual X server and a headless Wayland compositor;
 # openbox a window manager on the X server, whose say on what a dialog allows is tested;
-# fonts-wqy-microhei a face for Chinese, whose taller lines the message dialog must make room for.
+# fonts-wqy-microhei a face for Chinese, whose taller lines the message dialog must make room for;
+# qt6-base-private-dev lets the accessibility test switch on what a screen reader would.
 # Idempotent and quiet when everything is already there.
 set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config clang clang-format
-    qt6-base-dev libgl-dev libxkbcommon-dev
+    qt6-base-dev qt6-base-private-dev libgl-dev libxkbcommon-dev
     libssl-dev zlib1g-dev libx11-dev libxtst-dev libwayland-dev
     libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
     fonts-wine fonts-dejavu-core fonts-dejavu-extra fonts-comic-neue fonts-wqy-microhei

@@ -971,7 +971,7 @@ private slots:
         QTRY_VERIFY(window->pmPresets->isVisible());
         window->pmPresets->close();
         QCOMPARE(text(window->editPassword, QAccessible::Description),
-                 QStringLiteral("Enter a password and click the \"Check\" button"));
+                 QStringLiteral("Enter checks the password"));
 
         window->AddPassword("s3cret", 45, 86);
         QTRY_COMPARE(window->vtPasswords->RowCount(), 1);
