@@ -368,9 +368,10 @@ TBreachFilterWriter::TBreachFilterWriter(std::string target, std::uint64_t expec
     : Target(std::move(target)), PartitionBits(PartitionBitsFor(expectedEntries))
 {
     // Every partition's fingerprints are kept until the file is written whole: 2.25 bytes an
-    // entry, against the 8 of every key.
+    // entry, against the 8 of every key. The room reserved past the estimate is never touched
+    // unless needed, so it costs no memory, and growing the buffer would copy it whole.
     Bytes.reserve(kHeaderSize + (std::size_t{1} << PartitionBits) * kPartitionEntrySize +
-                  expectedEntries / 4 * 9 + expectedEntries / 100);
+                  expectedEntries * 3);
     Bytes.resize(kHeaderSize + (std::size_t{1} << PartitionBits) * kPartitionEntrySize, '\0');
 }
 
