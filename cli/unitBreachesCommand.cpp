@@ -35,7 +35,7 @@ public:
         const int filled = percent * kBarWidth / 100;
         Err << "\rReading the corpus [" << std::string(static_cast<std::size_t>(filled), '#')
             << std::string(static_cast<std::size_t>(kBarWidth - filled), ' ') << "] " << percent
-            << '%' << (done == total ? "\nBuilding the filter...\n" : "") << std::flush;
+            << '%' << (done == total ? "\nWriting the filter...\n" : "") << std::flush;
     }
 
 private:

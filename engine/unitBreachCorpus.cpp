@@ -29,7 +29,12 @@ constexpr std::size_t kScanBytes = 256;
 constexpr int kInterpolationProbes = 6;
 // A range file holds about a thousand lines; anything far larger is not one.
 constexpr off_t kMaxRangeFileBytes = 64 << 20;
-constexpr std::size_t kProgressLines = 1 << 20;
+// Progress is told, and the pages read let go, every so many bytes of a single file.
+constexpr std::size_t kReleaseBytes = 64 << 20;
+// Bytes of a line in a real corpus, on average: the hash (or its suffix), a count of two or
+// three digits and CR LF.
+constexpr std::uint64_t kFileLineBytes = 44;
+constexpr std::uint64_t kRangeLineBytes = 39;
 constexpr std::uint32_t kProgressRanges = 1 << 12;
 
 using TNibbles = std::array<std::uint8_t, kHashDigits>;
@@ -460,7 +465,35 @@ std::uint64_t KeyOfDigits(const char* digits, std::size_t count) noexcept
     return key;
 }
 
-void ReadFileKeys(TReadDescriptor file, const std::string& path, std::vector<std::uint64_t>& keys,
+// Hands the keys of a corpus's entries on in order, and refuses a corpus whose keys go down.
+class TOrderedKeys final
+{
+public:
+    explicit TOrderedKeys(const TKeySink& onKey) : OnKey(onKey) {}
+
+    // The key of a line of subject with its count; a count of 0 pads a range: no entry.
+    void Take(std::uint64_t key, std::uint64_t count, const std::string& subject)
+    {
+        if (key < Previous) {
+            throw TBreachListError(subject + " is not ordered by hash.");
+        }
+        Previous = key;
+        if (count != 0) {
+            OnKey(key);
+            ++Count;
+        }
+    }
+
+    // Entries handed on so far.
+    [[nodiscard]] std::uint64_t Taken() const noexcept { return Count; }
+
+private:
+    const TKeySink& OnKey;
+    std::uint64_t Previous = 0;
+    std::uint64_t Count = 0;
+};
+
+void ReadFileKeys(TReadDescriptor file, const std::string& path, const TKeySink& onKey,
                   const TBuildProgress& progress)
 {
     const std::string subject = "The breach list " + path;
@@ -468,44 +501,54 @@ void ReadFileKeys(TReadDescriptor file, const std::string& path, std::vector<std
     const TSortedLines lines(mapping.Bytes(), kHashDigits, subject);
     lines.CheckEnds();
     const double size = static_cast<double>(mapping.Bytes().size());
-    // About 44 bytes a line in a real corpus; the guess only saves copies while growing.
-    keys.reserve(keys.size() + mapping.Bytes().size() / 44);
+    TOrderedKeys keys(onKey);
+    std::size_t released = 0;
     lines.ForEach([&](const TLine& line, std::size_t start) {
-        keys.push_back(KeyOfDigits(line.Digits, 16));
-        if (keys.size() % kProgressLines == 0 && progress) {
-            const double done = static_cast<double>(keys.size());
-            progress(keys.size(),
-                     static_cast<std::uint64_t>(done * size / static_cast<double>(start)));
+        keys.Take(KeyOfDigits(line.Digits, 16), line.Count, subject);
+        if (start >= released + kReleaseBytes) {
+            // The pages read stay in the page cache, but no longer count as the build's own.
+            released = start;
+            mapping.Release(released);
+            if (progress) {
+                const double done = static_cast<double>(keys.Taken());
+                progress(keys.Taken(),
+                         static_cast<std::uint64_t>(done * size / static_cast<double>(start)));
+            }
         }
     });
+    if (progress) {
+        progress(keys.Taken(), keys.Taken());
+    }
 }
 
-void ReadRangeKeys(TReadDescriptor folder, const std::string& path,
-                   std::vector<std::uint64_t>& keys, const TBuildProgress& progress)
+void ReadRangeKeys(TReadDescriptor folder, const std::string& path, const TKeySink& onKey,
+                   const TBuildProgress& progress)
 {
     const TBreachRanges ranges(std::move(folder), path);
     std::string rangePath;
+    TOrderedKeys keys(onKey);
     for (std::uint32_t prefix = 0; prefix < kRangeCount; ++prefix) {
         const std::string text = ranges.ReadRange(prefix, rangePath);
         const std::string subject = "The range file " + rangePath;
         const TSortedLines lines(text, kSuffixDigits, subject);
         lines.CheckEnds();
         lines.ForEach([&](const TLine& line, std::size_t) {
-            if (line.Count != 0) {
-                keys.push_back(std::uint64_t{prefix} << (64 - 4 * kPrefixDigits) |
-                               KeyOfDigits(line.Digits, 16 - kPrefixDigits));
-            }
+            keys.Take(std::uint64_t{prefix} << (64 - 4 * kPrefixDigits) |
+                          KeyOfDigits(line.Digits, 16 - kPrefixDigits),
+                      line.Count, subject);
         });
         if ((prefix + 1) % kProgressRanges == 0 && progress) {
-            progress(keys.size(), keys.size() * kRangeCount / (prefix + 1));
+            progress(keys.Taken(), keys.Taken() * kRangeCount / (prefix + 1));
         }
+    }
+    if (progress) {
+        progress(keys.Taken(), keys.Taken());
     }
 }
 
 }  // namespace
 
-void ReadCorpusKeys(const std::string& path, std::vector<std::uint64_t>& keys,
-                    const TBuildProgress& progress)
+void ReadCorpusKeys(const std::string& path, const TKeySink& onKey, const TBuildProgress& progress)
 {
     TReadDescriptor source = OpenForReading(-1, path, "the breach list", path);
     struct stat status
@@ -515,13 +558,28 @@ void ReadCorpusKeys(const std::string& path, std::vector<std::uint64_t>& keys,
         throw TBreachListError("Cannot read the breach list " + path + ": " + std::strerror(errno));
     }
     if (S_ISDIR(status.st_mode)) {
-        ReadRangeKeys(std::move(source), path, keys, progress);
+        ReadRangeKeys(std::move(source), path, onKey, progress);
     } else {
-        ReadFileKeys(std::move(source), path, keys, progress);
+        ReadFileKeys(std::move(source), path, onKey, progress);
     }
-    if (progress) {
-        progress(keys.size(), keys.size());
+}
+
+std::uint64_t EstimateCorpusEntries(const std::string& path) noexcept
+{
+    struct stat status
+    {
+    };
+    if (::stat(path.c_str(), &status) != 0) {
+        return 0;
     }
+    if (!S_ISDIR(status.st_mode)) {
+        return static_cast<std::uint64_t>(status.st_size) / kFileLineBytes;
+    }
+    // The first range file stands for all: the hashes are spread evenly over the prefixes.
+    if (::stat((path + "/00000.txt").c_str(), &status) != 0) {
+        return 0;
+    }
+    return static_cast<std::uint64_t>(status.st_size) / kRangeLineBytes * kRangeCount;
 }
 
 std::uint64_t LeadingKey(const TSha1Digest& hash) noexcept

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "engine/unitBreachCorpus.h"
 #include "model/unitCRC32.h"
@@ -21,26 +23,42 @@ namespace {
 
 constexpr std::array<char, kBreachFilterMagicSize> kMagic = {'K', 'X', 'B', 'R',
                                                              'E', 'A', 'C', 'H'};
-constexpr std::uint32_t kVersion = 1;
+// 1 held one filter for the whole corpus, which took about 32 bytes an entry to build.
+constexpr std::uint32_t kVersion = 2;
 constexpr std::uint32_t kFingerprintBits = 16;
 constexpr std::uint32_t kArity = 3;
-constexpr std::size_t kHeaderSize = 64;
+// About this many entries a partition: enough that the filter keeps its 2.25 bytes an entry,
+// few enough that building one takes some 140 MB.
+constexpr std::uint64_t kPartitionEntries = std::uint64_t{1} << 22;
+constexpr std::uint32_t kMaxPartitionBits = 16;
 // Peeling fails for a seed with a small probability; another seed starts again.
 constexpr int kMaxAttempts = 100;
+constexpr std::uint64_t kMaxSegmentLength = std::uint64_t{1} << 18;
 constexpr std::uint64_t kMaxArrayLength = std::uint64_t{1} << 40;
 
-// Header fields, little-endian, at these offsets; the CRC-32 covers the bytes before it.
+// Header fields, little-endian, at these offsets; then a table of one entry per partition,
+// in the order of the keys' leading bits, then each partition's fingerprints in that order.
+// The CRC-32 covers the header before it and the whole table.
 enum THeaderOffset : std::size_t
 {
     kOffsetVersion = 8,
     kOffsetFingerprintBits = 12,
-    kOffsetSeed = 16,
+    kOffsetArity = 16,
+    kOffsetPartitionBits = 20,
     kOffsetEntries = 24,
-    kOffsetSegmentLength = 32,
-    kOffsetSegmentCountLength = 40,
-    kOffsetArrayLength = 48,
-    kOffsetArity = 56,
-    kOffsetChecksum = 60,
+    kOffsetChecksum = 32,
+    kHeaderSize = 40,
+};
+
+// A partition's table entry: its seed and shape, little-endian; all but the seed are 0 for a
+// partition without keys.
+enum TPartitionOffset : std::size_t
+{
+    kOffsetSeed = 0,
+    kOffsetSegmentLength = 8,
+    kOffsetSegmentCountLength = 16,
+    kOffsetArrayLength = 24,
+    kPartitionEntrySize = 32,
 };
 
 struct TLayout
@@ -50,6 +68,20 @@ struct TLayout
     std::uint64_t SegmentCountLength = 0;
     std::uint64_t ArrayLength = 0;
 };
+
+std::uint32_t PartitionBitsFor(std::uint64_t expectedEntries) noexcept
+{
+    std::uint32_t bits = 0;
+    while (bits < kMaxPartitionBits && (expectedEntries >> bits) > kPartitionEntries) {
+        ++bits;
+    }
+    return bits;
+}
+
+std::uint64_t PartitionOf(std::uint64_t key, std::uint32_t partitionBits) noexcept
+{
+    return partitionBits == 0 ? 0 : key >> (64 - partitionBits);
+}
 
 __extension__ using TUint128 = unsigned __int128;
 
@@ -172,6 +204,80 @@ TValue Get(const char* bytes) noexcept
     return value;
 }
 
+// Builds the filter of a partition's keys and appends its fingerprints to bytes; entries
+// grows by the distinct keys. Throws TBreachListError naming target.
+TLayout PeelPartition(const std::vector<std::uint64_t>& keys, std::uint64_t& seedState,
+                      std::string& bytes, std::uint64_t& entries, const std::string& target)
+{
+    std::vector<std::uint8_t> found;
+    std::vector<std::uint64_t> hashes;
+    TLayout layout;
+    bool peeled = false;
+    for (int attempt = 0; attempt < kMaxAttempts && !peeled; ++attempt) {
+        layout.Seed = NextSeed(seedState);
+        hashes.resize(keys.size());
+        std::transform(keys.begin(), keys.end(), hashes.begin(),
+                       [&layout](std::uint64_t key) { return Mix(key + layout.Seed); });
+        std::sort(hashes.begin(), hashes.end());
+        // Equal hashes are equal keys (the mix is a bijection): a hash seen in two breaches'
+        // lists, or two hashes that share their first 64 bits, is one entry.
+        hashes.erase(std::unique(hashes.begin(), hashes.end()), hashes.end());
+        const TLayout shape = LayoutFor(hashes.size());
+        layout.SegmentLength = shape.SegmentLength;
+        layout.SegmentCountLength = shape.SegmentCountLength;
+        layout.ArrayLength = shape.ArrayLength;
+        peeled = Peel(hashes, found, layout);
+    }
+    if (!peeled) {
+        throw TBreachListError("Cannot build the breach filter " + target +
+                               ": the entries would not fit a filter.");
+    }
+    entries += hashes.size();
+    std::vector<std::uint16_t> fingerprints(layout.ArrayLength);
+    for (std::size_t index = hashes.size(); index-- > 0;) {
+        const std::uint64_t hash = hashes[index];
+        const std::array<std::uint64_t, 3> slots = Slots(hash, layout);
+        const std::uint8_t place = found[index];
+        fingerprints[slots[place]] =
+            static_cast<std::uint16_t>(Fingerprint(hash) ^ fingerprints[slots[(place + 1) % 3]] ^
+                                       fingerprints[slots[(place + 2) % 3]]);
+    }
+    const std::size_t start = bytes.size();
+    bytes.resize(start + 2 * fingerprints.size());
+    for (std::size_t index = 0; index < fingerprints.size(); ++index) {
+        Put(bytes, start + 2 * index, fingerprints[index]);
+    }
+    return layout;
+}
+
+// A partition's filter as laid out in a file.
+struct TPartition
+{
+    TLayout Layout;
+    const char* Fingerprints = nullptr;
+};
+
+TLayout ReadLayout(const char* entry) noexcept
+{
+    TLayout layout;
+    layout.Seed = Get<std::uint64_t>(entry + kOffsetSeed);
+    layout.SegmentLength = Get<std::uint64_t>(entry + kOffsetSegmentLength);
+    layout.SegmentCountLength = Get<std::uint64_t>(entry + kOffsetSegmentCountLength);
+    layout.ArrayLength = Get<std::uint64_t>(entry + kOffsetArrayLength);
+    return layout;
+}
+
+bool IsSound(const TLayout& layout) noexcept
+{
+    if (layout.ArrayLength == 0) {
+        return layout.SegmentLength == 0 && layout.SegmentCountLength == 0;
+    }
+    return std::has_single_bit(layout.SegmentLength) && layout.SegmentLength <= kMaxSegmentLength &&
+           layout.ArrayLength < kMaxArrayLength &&
+           layout.SegmentCountLength % layout.SegmentLength == 0 && layout.SegmentCountLength > 0 &&
+           layout.ArrayLength == layout.SegmentCountLength + 2 * layout.SegmentLength;
+}
+
 class TBreachFilter final : public TBreachList
 {
 public:
@@ -186,38 +292,53 @@ public:
         if (Get<std::uint32_t>(bytes.data() + kOffsetVersion) != kVersion) {
             throw TBreachListError(subject + " was made by another version of Kestrix.");
         }
-        Layout.Seed = Get<std::uint64_t>(bytes.data() + kOffsetSeed);
-        Layout.SegmentLength = Get<std::uint64_t>(bytes.data() + kOffsetSegmentLength);
-        Layout.SegmentCountLength = Get<std::uint64_t>(bytes.data() + kOffsetSegmentCountLength);
-        Layout.ArrayLength = Get<std::uint64_t>(bytes.data() + kOffsetArrayLength);
-        const bool sound =
-            Get<std::uint32_t>(bytes.data() + kOffsetChecksum) ==
-                CalcCRC32(bytes.data(), kOffsetChecksum) &&
-            Get<std::uint32_t>(bytes.data() + kOffsetFingerprintBits) == kFingerprintBits &&
-            Get<std::uint32_t>(bytes.data() + kOffsetArity) == kArity &&
-            std::has_single_bit(Layout.SegmentLength) && Layout.ArrayLength < kMaxArrayLength &&
-            Layout.SegmentCountLength % Layout.SegmentLength == 0 &&
-            Layout.SegmentCountLength > 0 &&
-            Layout.ArrayLength == Layout.SegmentCountLength + 2 * Layout.SegmentLength;
-        if (!sound) {
+        PartitionBits = Get<std::uint32_t>(bytes.data() + kOffsetPartitionBits);
+        if (Get<std::uint32_t>(bytes.data() + kOffsetFingerprintBits) != kFingerprintBits ||
+            Get<std::uint32_t>(bytes.data() + kOffsetArity) != kArity ||
+            PartitionBits > kMaxPartitionBits) {
             throw TBreachListError(subject + " is damaged.");
         }
-        const std::uint64_t expected = kHeaderSize + 2 * Layout.ArrayLength;
-        if (bytes.size() != expected) {
-            throw TBreachListError(subject +
-                                   (bytes.size() < expected ? " is truncated." : " is damaged."));
+        const std::size_t tableEnd =
+            kHeaderSize + (std::size_t{1} << PartitionBits) * kPartitionEntrySize;
+        if (bytes.size() < tableEnd) {
+            throw TBreachListError(subject + " is truncated.");
         }
-        Fingerprints = bytes.data() + kHeaderSize;
+        std::uint32_t checksum = CalcCRC32(bytes.data(), kOffsetChecksum);
+        checksum = CalcCRC32(bytes.data() + kHeaderSize, tableEnd - kHeaderSize, checksum);
+        if (Get<std::uint32_t>(bytes.data() + kOffsetChecksum) != checksum) {
+            throw TBreachListError(subject + " is damaged.");
+        }
+        Partitions.resize(std::size_t{1} << PartitionBits);
+        std::uint64_t end = tableEnd;
+        for (std::size_t index = 0; index < Partitions.size(); ++index) {
+            TPartition& partition = Partitions[index];
+            partition.Layout = ReadLayout(bytes.data() + kHeaderSize + index * kPartitionEntrySize);
+            if (!IsSound(partition.Layout)) {
+                throw TBreachListError(subject + " is damaged.");
+            }
+            partition.Fingerprints = bytes.data() + end;
+            end += 2 * partition.Layout.ArrayLength;
+        }
+        if (bytes.size() != end) {
+            throw TBreachListError(subject +
+                                   (bytes.size() < end ? " is truncated." : " is damaged."));
+        }
     }
 
     std::optional<TLeak> Find(const TSha1Digest& hash) const override
     {
-        const std::uint64_t mixed = Mix(LeadingKey(hash) + Layout.Seed);
-        const std::array<std::uint64_t, 3> slots = Slots(mixed, Layout);
+        const std::uint64_t key = LeadingKey(hash);
+        const TPartition& partition = Partitions[PartitionOf(key, PartitionBits)];
+        if (partition.Layout.ArrayLength == 0) {
+            return std::nullopt;
+        }
+        const std::uint64_t mixed = Mix(key + partition.Layout.Seed);
+        const std::array<std::uint64_t, 3> slots = Slots(mixed, partition.Layout);
+        const char* const fingerprints = partition.Fingerprints;
         const auto combined = static_cast<std::uint16_t>(
-            Fingerprint(mixed) ^ Get<std::uint16_t>(Fingerprints + 2 * slots[0]) ^
-            Get<std::uint16_t>(Fingerprints + 2 * slots[1]) ^
-            Get<std::uint16_t>(Fingerprints + 2 * slots[2]));
+            Fingerprint(mixed) ^ Get<std::uint16_t>(fingerprints + 2 * slots[0]) ^
+            Get<std::uint16_t>(fingerprints + 2 * slots[1]) ^
+            Get<std::uint16_t>(fingerprints + 2 * slots[2]));
         if (combined != 0) {
             return std::nullopt;
         }
@@ -226,8 +347,8 @@ public:
 
 private:
     const TMappedFile Mapping;
-    TLayout Layout;
-    const char* Fingerprints = nullptr;
+    std::uint32_t PartitionBits = 0;
+    std::vector<TPartition> Partitions;
 };
 
 }  // namespace
@@ -243,62 +364,64 @@ std::unique_ptr<TBreachList> OpenBreachFilter(TReadDescriptor file, const std::s
     return std::make_unique<TBreachFilter>(std::move(file), path);
 }
 
-void WriteBreachFilter(std::vector<std::uint64_t>& keys, const std::string& target)
+TBreachFilterWriter::TBreachFilterWriter(std::string target, std::uint64_t expectedEntries)
+    : Target(std::move(target)), PartitionBits(PartitionBitsFor(expectedEntries))
 {
-    // The same corpus gives the same file: the seeds come from a fixed sequence.
-    std::uint64_t seedState = 0x4b65737472697842ULL;
-    std::vector<std::uint8_t> found;
+    // Every partition's fingerprints are kept until the file is written whole: 2.25 bytes an
+    // entry, against the 8 of every key. The room reserved past the estimate is never touched
+    // unless needed, so it costs no memory, and growing the buffer would copy it whole.
+    Bytes.reserve(kHeaderSize + (std::size_t{1} << PartitionBits) * kPartitionEntrySize +
+                  expectedEntries * 3);
+    Bytes.resize(kHeaderSize + (std::size_t{1} << PartitionBits) * kPartitionEntrySize, '\0');
+}
+
+void TBreachFilterWriter::Add(std::uint64_t key)
+{
+    const std::uint64_t partition = PartitionOf(key, PartitionBits);
+    assert(partition >= Built);
+    while (Built < partition) {
+        BuildPartition();
+    }
+    Keys.push_back(key);
+}
+
+void TBreachFilterWriter::BuildPartition()
+{
     TLayout layout;
-    bool peeled = false;
-    for (int attempt = 0; attempt < kMaxAttempts && !peeled; ++attempt) {
-        layout.Seed = NextSeed(seedState);
-        std::vector<std::uint64_t> hashes(keys.size());
-        std::transform(keys.begin(), keys.end(), hashes.begin(),
-                       [&layout](std::uint64_t key) { return Mix(key + layout.Seed); });
-        std::sort(hashes.begin(), hashes.end());
-        // Equal hashes are equal keys (the mix is a bijection): a hash seen in two breaches'
-        // lists, or two hashes that share their first 64 bits, is one entry.
-        hashes.erase(std::unique(hashes.begin(), hashes.end()), hashes.end());
-        const TLayout shape = LayoutFor(hashes.size());
-        layout.SegmentLength = shape.SegmentLength;
-        layout.SegmentCountLength = shape.SegmentCountLength;
-        layout.ArrayLength = shape.ArrayLength;
-        peeled = Peel(hashes, found, layout);
-        if (peeled) {
-            keys.swap(hashes);  // the hashes in the order peeled
-        }
+    if (!Keys.empty()) {
+        layout = PeelPartition(Keys, SeedState, Bytes, EntryCount, Target);
+    } else {
+        layout.Seed = NextSeed(SeedState);
     }
-    if (!peeled) {
-        throw TBreachListError("Cannot build the breach filter " + target +
-                               ": the entries would not fit a filter.");
+    const std::size_t entry = kHeaderSize + Built * kPartitionEntrySize;
+    Put(Bytes, entry + kOffsetSeed, layout.Seed);
+    Put(Bytes, entry + kOffsetSegmentLength, layout.SegmentLength);
+    Put(Bytes, entry + kOffsetSegmentCountLength, layout.SegmentCountLength);
+    Put(Bytes, entry + kOffsetArrayLength, layout.ArrayLength);
+    Keys.clear();
+    ++Built;
+}
+
+void TBreachFilterWriter::Write()
+{
+    while (Built < (std::uint64_t{1} << PartitionBits)) {
+        BuildPartition();
     }
-    std::string bytes(kHeaderSize + 2 * layout.ArrayLength, '\0');
-    std::vector<std::uint16_t> fingerprints(layout.ArrayLength);
-    for (std::size_t index = keys.size(); index-- > 0;) {
-        const std::uint64_t hash = keys[index];
-        const std::array<std::uint64_t, 3> slots = Slots(hash, layout);
-        const std::uint8_t place = found[index];
-        fingerprints[slots[place]] =
-            static_cast<std::uint16_t>(Fingerprint(hash) ^ fingerprints[slots[(place + 1) % 3]] ^
-                                       fingerprints[slots[(place + 2) % 3]]);
-    }
-    for (std::size_t index = 0; index < fingerprints.size(); ++index) {
-        Put(bytes, kHeaderSize + 2 * index, fingerprints[index]);
-    }
-    std::copy(kMagic.begin(), kMagic.end(), bytes.begin());
-    Put(bytes, kOffsetVersion, kVersion);
-    Put(bytes, kOffsetFingerprintBits, kFingerprintBits);
-    Put(bytes, kOffsetSeed, layout.Seed);
-    Put(bytes, kOffsetEntries, static_cast<std::uint64_t>(keys.size()));
-    Put(bytes, kOffsetSegmentLength, layout.SegmentLength);
-    Put(bytes, kOffsetSegmentCountLength, layout.SegmentCountLength);
-    Put(bytes, kOffsetArrayLength, layout.ArrayLength);
-    Put(bytes, kOffsetArity, kArity);
-    Put(bytes, kOffsetChecksum, CalcCRC32(bytes.data(), kOffsetChecksum));
+    std::copy(kMagic.begin(), kMagic.end(), Bytes.begin());
+    Put(Bytes, kOffsetVersion, kVersion);
+    Put(Bytes, kOffsetFingerprintBits, kFingerprintBits);
+    Put(Bytes, kOffsetArity, kArity);
+    Put(Bytes, kOffsetPartitionBits, PartitionBits);
+    Put(Bytes, kOffsetEntries, EntryCount);
+    const std::size_t tableEnd =
+        kHeaderSize + (std::size_t{1} << PartitionBits) * kPartitionEntrySize;
+    std::uint32_t checksum = CalcCRC32(Bytes.data(), kOffsetChecksum);
+    checksum = CalcCRC32(Bytes.data() + kHeaderSize, tableEnd - kHeaderSize, checksum);
+    Put(Bytes, kOffsetChecksum, checksum);
     try {
-        ReplaceFile(target, bytes, TFileAccess::KeepExisting);
+        ReplaceFile(Target, Bytes, TFileAccess::KeepExisting);
     } catch (const TSafeFileError& error) {
-        throw TBreachListError("Cannot write the breach filter " + target + ": " + error.what());
+        throw TBreachListError("Cannot write the breach filter " + Target + ": " + error.what());
     }
 }
 

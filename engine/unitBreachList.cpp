@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
 #include "engine/unitBreachCorpus.h"
 #include "engine/unitBreachFilter.h"
@@ -46,9 +45,10 @@ std::unique_ptr<TBreachList> OpenBreachList(const std::string& path)
 void BuildBreachFilter(const std::string& source, const std::string& target,
                        const TBuildProgress& progress)
 {
-    std::vector<std::uint64_t> keys;
-    ReadCorpusKeys(source, keys, progress);
-    WriteBreachFilter(keys, target);
+    TBreachFilterWriter writer(target, EstimateCorpusEntries(source));
+    ReadCorpusKeys(
+        source, [&writer](std::uint64_t key) { writer.Add(key); }, progress);
+    writer.Write();
 }
 
 }  // namespace kestrix

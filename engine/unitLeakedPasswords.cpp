@@ -59,7 +59,7 @@ std::string DescribeLeak(const TLeak& leak)
         case TLeakSource::Corpus:
             if (leak.Count) {
                 return "This password has appeared " + std::to_string(*leak.Count) +
-                       " times in data breaches.";
+                       (*leak.Count == 1 ? " time" : " times") + " in data breaches.";
             }
             break;
         case TLeakSource::Filter:

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -79,6 +80,15 @@ TMappedFile::TMappedFile(TReadDescriptor file, std::string_view what, const std:
     // A lookup touches a few scattered pages: reading ahead around each would multiply the
     // reads from disk. A walk through the whole file wants the opposite.
     ::madvise(data, Size, access == TMappedAccess::Random ? MADV_RANDOM : MADV_SEQUENTIAL);
+}
+
+void TMappedFile::Release(std::size_t offset) const noexcept
+{
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t length = std::min(offset, Size) / page * page;
+    if (length > 0) {
+        ::madvise(const_cast<char*>(Data), length, MADV_DONTNEED);
+    }
 }
 
 TMappedFile::~TMappedFile()

@@ -49,6 +49,9 @@ public:
     TMappedFile& operator=(const TMappedFile&) = delete;
 
     [[nodiscard]] std::string_view Bytes() const noexcept { return {Data, Size}; }
+    // Takes the pages wholly before offset out of the process until they are read again; the
+    // bytes stay the same.
+    void Release(std::size_t offset) const noexcept;
 
 private:
     const char* Data = nullptr;

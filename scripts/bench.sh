@@ -20,27 +20,10 @@ echo "== analyser, median of 9 repetitions"
 "$folder/bench/analyserBench" --benchmark_repetitions=9 --benchmark_report_aggregates_only=true \
     --benchmark_min_time=0.2 | grep -E '^(Benchmark|-+$|.*_median)'
 
-# 10,000 fixed passwords: half random over the printable characters, half words of the list
-# joined by digits and symbols, from a fixed seed.
+# 10,000 fixed passwords, half random, half word-based.
 input=$(mktemp)
 trap 'rm -f "$input"' EXIT
-awk -v seed=2026 'BEGIN {
-    srand(seed)
-    while ((getline word < "resources/dic.txt") > 0) words[n++] = word
-    symbols = "!@#$%&*-_.+=?"
-    for (i = 0; i < 10000; i++) {
-        line = ""
-        if (i % 2) {
-            for (j = 0; j < 16; j++) line = line sprintf("%c", 33 + int(rand() * 94))
-        } else {
-            first = words[int(rand() * n)]
-            second = words[int(rand() * n)]
-            line = first int(rand() * 100) substr(symbols, 1 + int(rand() * 13), 1) \
-                toupper(substr(second, 1, 1)) substr(second, 2)
-        }
-        print line
-    }
-}' > "$input"
+check_input 10000 >"$input"
 
 cli="$folder/cli/kestrix-cli"
 echo "== kestrix-cli check, 10,000 passwords from standard input, median of $runs runs"

@@ -18,3 +18,25 @@ medians_ms() {
     echo "$(printf '%s\n' "${walls[@]}" | sort -g | awk "$median")" \
         "$(printf '%s\n' "${cpus[@]}" | sort -g | awk "$median")"
 }
+
+# check_input COUNT: COUNT fixed passwords, one a line: half random over the printable
+# characters, half words of the list joined by digits and symbols, from a fixed seed.
+check_input() {
+    awk -v seed=2026 -v count="$1" 'BEGIN {
+        srand(seed)
+        while ((getline word < "resources/dic.txt") > 0) words[n++] = word
+        symbols = "!@#$%&*-_.+=?"
+        for (i = 0; i < count; i++) {
+            line = ""
+            if (i % 2) {
+                for (j = 0; j < 16; j++) line = line sprintf("%c", 33 + int(rand() * 94))
+            } else {
+                first = words[int(rand() * n)]
+                second = words[int(rand() * n)]
+                line = first int(rand() * 100) substr(symbols, 1 + int(rand() * 13), 1) \
+                    toupper(substr(second, 1, 1)) substr(second, 2)
+            }
+            print line
+        }
+    }'
+}

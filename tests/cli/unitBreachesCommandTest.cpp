@@ -11,8 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "../model/tempFolder.h"
 #include "engine/unitBreachList.h"
+#include "tests/engine/breachCorpusFixture.h"
+#include "tests/model/tempFolder.h"
 
 extern char** environ;
 
@@ -62,17 +63,6 @@ TRun RunCli(const TTempFolder& folder, std::vector<std::string> arguments)
     run.Out = ReadFile(outPath);
     run.Err = ReadFile(errPath);
     return run;
-}
-
-std::string HexText(const TSha1Digest& hash)
-{
-    std::string text;
-    for (const std::uint8_t byte : hash) {
-        char pair[3];
-        std::snprintf(pair, sizeof pair, "%02X", byte);
-        text += pair;
-    }
-    return text;
 }
 
 TEST(BreachesBuild, WritesAFilterThatFindsTheCorpusEntries)

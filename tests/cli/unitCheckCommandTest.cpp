@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/unitBreachList.h"
 #include "tests/engine/breachCorpusFixture.h"
 #include "tests/model/tempFolder.h"
 
@@ -535,6 +537,129 @@ TEST(CheckCommand, UnusableBreachListIsNamedAndExitsWithTwo)
             EXPECT_EQ(run.Out, "");
             EXPECT_EQ(run.Err.rfind("kestrix-cli: ", 0), 0U) << run.Err;
             EXPECT_NE(run.Err.find(path), std::string::npos) << run.Err;
+        }
+    }
+}
+
+// The same corpus as a single file, a range folder and a filter: each answers for the
+// passwords it knows, the corpus forms with the count, the filter without one. A count of 0
+// pads a range so that its size tells nothing: no entry, in any form.
+TEST(CheckCommand, EveryFormOfBreachListAnswers)
+{
+    const TTempFolder folder;
+    const std::vector<TBreachEntry> entries =
+        BreachEntries({{"password", 9545824}, {"Xk7#qPz!2w", 1}, {"Zq9$vLm3#Tw8", 0}});
+    const std::string corpus = folder.File("pwned-passwords.txt");
+    WriteText(corpus, CorpusText(entries, {false, true, true}));
+    const std::string ranges = folder.File("ranges");
+    WriteRanges(ranges, entries, {true, false, true});
+    const std::string filter = folder.File("pwned-passwords.filter");
+    BuildBreachFilter(corpus, filter, {});
+    const struct
+    {
+        std::string path;
+        const char* leaked;
+        const char* warning;
+    } cases[] = {
+        {corpus, R"({"source":"corpus","count":9545824})",
+         "This password has appeared 1 time in data breaches."},
+        {ranges, R"({"source":"corpus","count":9545824})",
+         "This password has appeared 1 time in data breaches."},
+        {filter, R"({"source":"filter","count":null})",
+         "This password appears in the breach list."},
+    };
+    for (const auto& c : cases) {
+        const TRun run = RunCli({"check", "--json", "--breaches", c.path},
+                                "password\nXk7#qPz!2w\nZq9$vLm3#Tw8\n");
+        EXPECT_EQ(run.Status, 0) << c.path;
+        EXPECT_EQ(run.Err, "");
+        const std::vector<nlohmann::json> ratings = JsonLines(run.Out);
+        ASSERT_EQ(ratings.size(), 3U) << c.path;
+        EXPECT_EQ(ratings[0]["leaked"], nlohmann::json::parse(c.leaked)) << c.path;
+        EXPECT_EQ(ratings[1]["quality"], 0) << c.path;
+        EXPECT_EQ(ratings[1]["issues"][0]["text"], c.warning) << c.path;
+        EXPECT_TRUE(ratings[2]["leaked"].is_null()) << c.path;
+    }
+}
+
+// A list found broken at a lookup ends the run there: the ratings before it stand, then the
+// reason, and the status says the run is incomplete.
+TEST(CheckCommand, BreachListFoundBrokenMidRunStopsTheRun)
+{
+    const TTempFolder folder;
+    std::vector<TBreachEntry> entries = BreachEntries({{"password", 9545824}});
+    // Xk7#qPz!2w hashes to DA754...: its range file is missing.
+    const std::string ranges = folder.File("ranges");
+    WriteRanges(ranges, entries, {});
+    ASSERT_FALSE(std::filesystem::exists(ranges + "/DA754.txt"));
+    // The upper half of the hashes in reverse: every line is well formed, the first and the
+    // last too, and password (5BAA6...) is still found; a lookup in the upper half is not.
+    const auto upperHalf =
+        std::find_if(entries.begin(), entries.end(),
+                     [](const TBreachEntry& entry) { return entry.Hash[0] >= 0x80; });
+    std::reverse(upperHalf, entries.end());
+    const std::string unordered = folder.File("unordered.txt");
+    WriteText(unordered, CorpusText(entries, {false, true, true}));
+    const struct
+    {
+        std::string path;
+        std::string err;
+    } cases[] = {
+        {ranges, "kestrix-cli: Cannot open the range file " + ranges +
+                     "/DA754.txt: No such file or directory\n"},
+        {unordered, "kestrix-cli: The breach list " + unordered + " is not ordered by hash.\n"},
+    };
+    for (const auto& c : cases) {
+        const TRun run =
+            RunCli({"check", "--json", "--breaches", c.path}, "password\nXk7#qPz!2w\nqwerty\n");
+        EXPECT_EQ(run.Status, 2) << c.path;
+        EXPECT_EQ(run.Err, c.err);
+        const std::vector<nlohmann::json> ratings = JsonLines(run.Out);
+        ASSERT_EQ(ratings.size(), 1U) << run.Out;
+        EXPECT_EQ(ratings[0]["leaked"],
+                  nlohmann::json::parse(R"({"source":"corpus","count":9545824})"));
+    }
+}
+
+// --breaches names the list whatever the environment says, and the list the environment
+// names is then never opened.
+TEST(CheckCommand, BreachesOptionOverridesTheEnvironment)
+{
+    const TTempFolder folder;
+    const std::string corpus = folder.File("pwned-passwords.txt");
+    WriteBreachCorpus(corpus, {{"password", 9545824}});
+    const std::string other = folder.File("other");
+    WriteRanges(other, BreachEntries({{"password", 7}}), {});
+    const std::string missing = folder.File("missing.txt");
+    const struct
+    {
+        const char* variable;  // null: not set
+        std::vector<std::string> arguments;
+        const char* leaked;  // null: no "leaked" at all
+    } cases[] = {
+        {corpus.c_str(), {}, R"({"source":"corpus","count":9545824})"},
+        {corpus.c_str(), {"--breaches", other}, R"({"source":"corpus","count":7})"},
+        {missing.c_str(), {"--breaches", corpus}, R"({"source":"corpus","count":9545824})"},
+        {corpus.c_str(), {"--breaches", "none"}, nullptr},
+        {missing.c_str(), {"--breaches", "none"}, nullptr},
+        {nullptr, {}, R"({"source":"builtin","count":null})"},
+        {"", {}, R"({"source":"builtin","count":null})"},
+    };
+    for (const auto& c : cases) {
+        const TBreachesVariable variable(c.variable);
+        std::vector<std::string> arguments{"check", "--json"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const TRun run = RunCli(arguments, "password\n");
+        const std::string shown = std::string(c.variable != nullptr ? c.variable : "(unset)") +
+                                  (c.arguments.empty() ? "" : " " + c.arguments.back());
+        EXPECT_EQ(run.Status, 0) << shown;
+        EXPECT_EQ(run.Err, "") << shown;
+        const std::vector<nlohmann::json> ratings = JsonLines(run.Out);
+        ASSERT_EQ(ratings.size(), 1U) << shown;
+        if (c.leaked != nullptr) {
+            EXPECT_EQ(ratings[0]["leaked"], nlohmann::json::parse(c.leaked)) << shown;
+        } else {
+            EXPECT_FALSE(ratings[0].contains("leaked")) << shown;
         }
     }
 }

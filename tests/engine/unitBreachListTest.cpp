@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -12,98 +11,42 @@
 
 #include <gtest/gtest.h>
 
-#include "../model/tempFolder.h"
+#include "engine/unitBreachCorpus.h"
+#include "engine/unitBreachFilter.h"
 #include "engine/unitBreachList.h"
+#include "tests/engine/breachCorpusFixture.h"
+#include "tests/model/tempFolder.h"
 
 namespace kestrix {
 namespace {
 
-struct TEntry
-{
-    TSha1Digest Hash{};
-    std::uint64_t Count = 0;
-};
-
-std::string HexText(const TSha1Digest& hash, bool lower, std::size_t from = 0)
-{
-    std::string text;
-    for (const std::uint8_t byte : hash) {
-        char pair[3];
-        std::snprintf(pair, sizeof pair, lower ? "%02x" : "%02X", byte);
-        text += pair;
-    }
-    return text.substr(from);
-}
-
 // Hashes of real passwords, so that the lookups run on real SHA-1 values, and their counts.
-std::vector<TEntry> PasswordEntries(int number)
+std::vector<TBreachEntry> PasswordEntries(int number)
 {
-    std::vector<TEntry> entries;
+    std::vector<TBreachEntry> entries;
     for (int index = 0; index < number; ++index) {
         entries.push_back({LeakHash("password" + std::to_string(index)),
                            static_cast<std::uint64_t>(index * 7 + 1)});
     }
     entries.push_back({LeakHash("P@ssw0rd2024!"), 52256});
-    std::sort(entries.begin(), entries.end(),
-              [](const TEntry& a, const TEntry& b) { return a.Hash < b.Hash; });
+    std::sort(entries.begin(), entries.end());
     return entries;
 }
 
 // Seeded random hashes, some sharing their first five digits, so that range files hold
 // several lines.
-std::vector<TEntry> RandomEntries(int number, std::uint32_t seed)
+std::vector<TBreachEntry> RandomEntries(int number, std::uint32_t seed)
 {
     std::mt19937_64 random(seed);
-    std::vector<TEntry> entries(static_cast<std::size_t>(number));
-    for (TEntry& entry : entries) {
+    std::vector<TBreachEntry> entries(static_cast<std::size_t>(number));
+    for (TBreachEntry& entry : entries) {
         for (std::uint8_t& byte : entry.Hash) {
             byte = static_cast<std::uint8_t>(random());
         }
         entry.Count = 1 + random() % 1000;
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const TEntry& a, const TEntry& b) { return a.Hash < b.Hash; });
+    std::sort(entries.begin(), entries.end());
     return entries;
-}
-
-struct TLayout
-{
-    bool Lower = false;
-    bool CrLf = false;
-    bool FinalLineFeed = true;
-};
-
-std::string CorpusText(const std::vector<TEntry>& entries, const TLayout& layout,
-                       std::size_t from = 0)
-{
-    std::string text;
-    for (std::size_t index = 0; index < entries.size(); ++index) {
-        text += HexText(entries[index].Hash, layout.Lower, from) + ":" +
-                std::to_string(entries[index].Count);
-        if (index + 1 < entries.size() || layout.FinalLineFeed) {
-            text += layout.CrLf ? "\r\n" : "\n";
-        }
-    }
-    return text;
-}
-
-void WriteText(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-// The range folder of entries: one file per prefix, in the case asked for.
-void WriteRanges(const std::string& folder, const std::vector<TEntry>& entries,
-                 const TLayout& layout)
-{
-    std::map<std::string, std::vector<TEntry>> ranges;
-    for (const TEntry& entry : entries) {
-        ranges[HexText(entry.Hash, layout.Lower).substr(0, 5)].push_back(entry);
-    }
-    std::filesystem::create_directories(folder);
-    for (const auto& [prefix, range] : ranges) {
-        WriteText(folder + "/" + prefix + ".txt", CorpusText(range, layout, 5));
-    }
 }
 
 // A hash just above entry's: absent when the next entry is not that hash itself.
@@ -118,10 +61,10 @@ TSha1Digest Above(TSha1Digest hash)
 }
 
 // Every entry found with its count, and the hashes around entries not found.
-void ExpectFindsExactly(const TBreachList& list, const std::vector<TEntry>& entries,
+void ExpectFindsExactly(const TBreachList& list, const std::vector<TBreachEntry>& entries,
                         TLeakSource source)
 {
-    for (const TEntry& entry : entries) {
+    for (const TBreachEntry& entry : entries) {
         const std::optional<TLeak> leak = list.Find(entry.Hash);
         ASSERT_TRUE(leak.has_value()) << HexText(entry.Hash, false);
         EXPECT_EQ(leak->Source, source);
@@ -158,12 +101,12 @@ std::string ErrorOf(const std::function<void()>& action)
 TEST(OpenBreachList, FindsEveryEntryOfASingleFileWrittenAnyWay)
 {
     const TTempFolder folder;
-    const std::vector<TEntry> entries = PasswordEntries(3000);
-    const TLayout layouts[] = {
+    const std::vector<TBreachEntry> entries = PasswordEntries(3000);
+    const TCorpusLayout layouts[] = {
         {false, false, true}, {true, false, true},  {false, true, true},
         {true, true, true},   {false, true, false}, {true, false, false},
     };
-    for (const TLayout& layout : layouts) {
+    for (const TCorpusLayout& layout : layouts) {
         SCOPED_TRACE(testing::Message() << "lower " << layout.Lower << ", CR LF " << layout.CrLf
                                         << ", final line feed " << layout.FinalLineFeed);
         const std::string path = folder.File("corpus.txt");
@@ -177,7 +120,7 @@ TEST(OpenBreachList, FindsEveryEntryOfASingleFileWrittenAnyWay)
 TEST(OpenBreachList, FindsTheOnlyEntryOfAOneLineFile)
 {
     const TTempFolder folder;
-    const std::vector<TEntry> entries = {{LeakHash("password"), 9659365}};
+    const std::vector<TBreachEntry> entries = {{LeakHash("password"), 9659365}};
     const std::string path = folder.File("one.txt");
     WriteText(path, CorpusText(entries, {}));
     ExpectFindsExactly(*OpenBreachList(path), entries, TLeakSource::Corpus);
@@ -226,13 +169,13 @@ TEST(OpenBreachList, RefusesBrokenFilesAtOnceNamingThem)
 TEST(OpenBreachList, ALookupThatMeetsDisorderSaysSo)
 {
     const TTempFolder folder;
-    std::vector<TEntry> entries = PasswordEntries(3000);
+    std::vector<TBreachEntry> entries = PasswordEntries(3000);
     std::reverse(entries.begin(), entries.end());
     const std::string path = folder.File("reversed.txt");
     WriteText(path, CorpusText(entries, {}));
     const std::unique_ptr<TBreachList> list = OpenBreachList(path);
     int refused = 0;
-    for (const TEntry& entry : entries) {
+    for (const TBreachEntry& entry : entries) {
         // Never a wrong answer: the count of the entry, or the refusal.
         const std::string error = ErrorOf([&] {
             const std::optional<TLeak> leak = list->Find(entry.Hash);
@@ -252,7 +195,7 @@ TEST(OpenBreachList, FindsEveryEntryOfARangeFolderInEitherCase)
 {
     const TTempFolder folder;
     // Three prefixes hold many entries each, as in a real download; the rest one or two.
-    std::vector<TEntry> entries = RandomEntries(600, 7);
+    std::vector<TBreachEntry> entries = RandomEntries(600, 7);
     for (std::size_t index = 0; index < 300; ++index) {
         const std::uint8_t prefixes[][3] = {
             {0x00, 0x00, 0x0F}, {0xAB, 0xCD, 0xEF}, {0xFF, 0xFF, 0xFF}};
@@ -262,9 +205,9 @@ TEST(OpenBreachList, FindsEveryEntryOfARangeFolderInEitherCase)
         entries[index].Hash[2] =
             static_cast<std::uint8_t>((prefix[2] & 0xF0) | (entries[index].Hash[2] & 0x0F));
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const TEntry& a, const TEntry& b) { return a.Hash < b.Hash; });
-    for (const TLayout& layout : {TLayout{false, true, true}, TLayout{true, false, false}}) {
+    std::sort(entries.begin(), entries.end());
+    for (const TCorpusLayout& layout :
+         {TCorpusLayout{false, true, true}, TCorpusLayout{true, false, false}}) {
         SCOPED_TRACE(layout.Lower ? "lower case" : "upper case");
         const std::string path = folder.File(layout.Lower ? "lower" : "upper");
         WriteRanges(path, entries, layout);
@@ -303,7 +246,7 @@ TEST(BuildBreachFilter, FindsEveryEntryAndFewOthers)
 {
     const TTempFolder folder;
     constexpr int kEntries = 100000;
-    const std::vector<TEntry> entries = RandomEntries(kEntries, 2026);
+    const std::vector<TBreachEntry> entries = RandomEntries(kEntries, 2026);
     const std::string corpus = folder.File("corpus.txt");
     WriteText(corpus, CorpusText(entries, {false, true, true}));
     const std::string filter = folder.File("corpus.filter");
@@ -323,24 +266,79 @@ TEST(BuildBreachFilter, FindsEveryEntryAndFewOthers)
     ExpectFindsExactly(*list, entries, TLeakSource::Filter);
     // 1/65,536 of absent hashes found: about 15 of a million. More than 40 would happen by
     // chance about once in a hundred million runs.
-    const std::vector<TEntry> absent = RandomEntries(1000000, 99);
-    const auto found = std::count_if(absent.begin(), absent.end(), [&](const TEntry& entry) {
+    const std::vector<TBreachEntry> absent = RandomEntries(1000000, 99);
+    const auto found = std::count_if(absent.begin(), absent.end(), [&](const TBreachEntry& entry) {
         return list->Find(entry.Hash).has_value();
     });
     EXPECT_LE(found, 40);
     EXPECT_GE(found, 1);  // zero would mean the fingerprints are not the ones looked up
 }
 
-TEST(BuildBreachFilter, RefusesARangeFolderWithAMissingRangeFile)
+// Keys split by their leading bits, some partitions left without any: every key is found in
+// its own partition, and an empty partition finds nothing.
+TEST(TBreachFilterWriter, FindsEveryKeyInItsOwnPartition)
+{
+    const TTempFolder folder;
+    std::vector<TBreachEntry> entries = RandomEntries(40000, 11);
+    // Leading digits 3 to B stay empty.
+    std::erase_if(entries, [](const TBreachEntry& entry) {
+        return entry.Hash[0] >= 0x30 && entry.Hash[0] < 0xC0;
+    });
+    const std::string filter = folder.File("partitioned.filter");
+    // An estimate of 64 million entries makes 16 partitions.
+    TBreachFilterWriter writer(filter, std::uint64_t{1} << 26);
+    for (const TBreachEntry& entry : entries) {
+        writer.Add(LeadingKey(entry.Hash));
+    }
+    writer.Write();
+    EXPECT_EQ(writer.Entries(), entries.size());
+    const std::unique_ptr<TBreachList> list = OpenBreachList(filter);
+    ExpectFindsExactly(*list, entries, TLeakSource::Filter);
+    int inEmpty = 0;
+    int elsewhere = 0;
+    for (const TBreachEntry& absent : RandomEntries(400000, 12)) {
+        const bool empty = absent.Hash[0] >= 0x30 && absent.Hash[0] < 0xC0;
+        (empty ? inEmpty : elsewhere) += list->Find(absent.Hash).has_value();
+    }
+    EXPECT_EQ(inEmpty, 0);
+    // Small partitions peel with room to spare, but the rate stays that of the fingerprints:
+    // about 3 of the 175,000 absent hashes outside the empty ones.
+    EXPECT_LE(elsewhere, 20);
+}
+
+// Nothing is written from a corpus that turns out broken while it is read.
+TEST(BuildBreachFilter, RefusesABrokenCorpusWritingNothing)
 {
     const TTempFolder folder;
     const std::string ranges = folder.File("ranges");
     WriteRanges(ranges, RandomEntries(200, 5), {});
-    const std::string filter = folder.File("ranges.filter");
-    const std::string error = ErrorOf([&] { BuildBreachFilter(ranges, filter, {}); });
-    EXPECT_TRUE(error.starts_with("Cannot open the range file " + ranges + "/")) << error;
-    EXPECT_TRUE(error.ends_with(".txt: No such file or directory")) << error;
-    EXPECT_FALSE(std::filesystem::exists(filter));
+    std::vector<TBreachEntry> entries = PasswordEntries(300);
+    std::reverse(entries.begin() + 100, entries.begin() + 200);
+    const std::string unordered = folder.File("unordered.txt");
+    WriteText(unordered, CorpusText(entries, {}));
+    // Range files are read in the order of their prefixes: 00000.txt, here out of order.
+    const std::string unorderedRanges = folder.File("unordered-ranges");
+    std::filesystem::create_directories(unorderedRanges);
+    WriteText(unorderedRanges + "/00000.txt",
+              std::string(35, 'B') + ":1\r\n" + std::string(35, 'A') + ":1\r\n");
+    const struct
+    {
+        std::string source;
+        std::string start;
+        std::string end;
+    } cases[] = {
+        {ranges, "Cannot open the range file " + ranges + "/", ".txt: No such file or directory"},
+        {unordered, "The breach list " + unordered + " is not ordered by hash.", ""},
+        {unorderedRanges,
+         "The range file " + unorderedRanges + "/00000.txt is not ordered by hash.", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string filter = folder.File("broken.filter");
+        const std::string error = ErrorOf([&] { BuildBreachFilter(c.source, filter, {}); });
+        EXPECT_TRUE(error.starts_with(c.start)) << error;
+        EXPECT_TRUE(error.ends_with(c.end)) << error;
+        EXPECT_FALSE(std::filesystem::exists(filter));
+    }
 }
 
 TEST(OpenBreachList, RefusesATruncatedOrDamagedFilter)
@@ -362,7 +360,7 @@ TEST(OpenBreachList, RefusesATruncatedOrDamagedFilter)
         {"cut in the fingerprints", whole.substr(0, whole.size() - 1), " is truncated."},
         {"header changed", whole.substr(0, 30) + "\x7F" + whole.substr(31), " is damaged."},
         {"bytes after the end", whole + "x", " is damaged."},
-        {"another version", whole.substr(0, 8) + "\x02" + whole.substr(9),
+        {"the older format", whole.substr(0, 8) + "\x01" + whole.substr(9),
          " was made by another version of Kestrix."},
     };
     for (const auto& c : cases) {
@@ -377,7 +375,7 @@ TEST(OpenBreachList, RefusesATruncatedOrDamagedFilter)
 TEST(TBreachList, AnswersLookupsFromSeveralThreadsAtOnce)
 {
     const TTempFolder folder;
-    const std::vector<TEntry> entries = PasswordEntries(2000);
+    const std::vector<TBreachEntry> entries = PasswordEntries(2000);
     const std::string corpus = folder.File("corpus.txt");
     WriteText(corpus, CorpusText(entries, {true, true, true}));
     const std::string ranges = folder.File("ranges");
@@ -390,7 +388,7 @@ TEST(TBreachList, AnswersLookupsFromSeveralThreadsAtOnce)
         std::vector<std::thread> threads;
         for (std::size_t thread = 0; thread < found.size(); ++thread) {
             threads.emplace_back([&, thread] {
-                for (const TEntry& entry : entries) {
+                for (const TBreachEntry& entry : entries) {
                     found[thread] += list->Find(entry.Hash).has_value();
                 }
             });

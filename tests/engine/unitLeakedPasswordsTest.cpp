@@ -112,7 +112,8 @@ TEST(DescribeLeak, NamesWhereThePasswordWasFound)
          "This is one of the most common leaked passwords."},
         {{TLeakSource::BuiltIn, std::nullopt, "password"},
          "This is a common leaked password in disguise (\"password\")."},
-        {CorpusLeak(1), "This password has appeared 1 times in data breaches."},
+        {CorpusLeak(1), "This password has appeared 1 time in data breaches."},
+        {CorpusLeak(2), "This password has appeared 2 times in data breaches."},
         {CorpusLeak(9545824), "This password has appeared 9545824 times in data breaches."},
         {{TLeakSource::Filter, std::nullopt, ""}, "This password appears in the breach list."},
     };
