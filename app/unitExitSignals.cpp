@@ -1,5 +1,6 @@
 #include "app/unitExitSignals.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -167,6 +168,11 @@ bool TUnplannedExitGuard::RunBeforeExit()
     return true;
 }
 
+bool TUnplannedExitGuard::Armed()
+{
+    return ArmedGuard.load() != nullptr;
+}
+
 void TUnplannedExitGuard::EndWithoutExitHandlers(int status)
 {
     const TUnplannedExitGuard* guard = ArmedGuard.load();
@@ -212,4 +218,23 @@ void EndFatalMessagesWithStatus()
 extern "C" void _exit(int status)
 {
     kestrix::TUnplannedExitGuard::EndWithoutExitHandlers(status);
+}
+
+// The toolkit and Xlib call exit() when the display goes, at times while the window is still
+// being made and on a thread of their own: the exit handlers of statics made since the guard
+// registered its own would run first, under threads that still use those statics. While a
+// guard is armed, exit() takes the unplanned way out before any handler runs; otherwise it is
+// the library's own (the executable exports this definition, as it does _exit's).
+extern "C" void exit(int status) noexcept
+{
+    if (kestrix::TUnplannedExitGuard::Armed()) {
+        kestrix::TUnplannedExitGuard::EndWithoutExitHandlers(status);
+    }
+    using TExit = void (*)(int);
+    static const auto libraryExit = reinterpret_cast<TExit>(::dlsym(RTLD_NEXT, "exit"));
+    if (libraryExit == nullptr) {
+        kestrix::TUnplannedExitGuard::EndWithoutExitHandlers(status);
+    }
+    libraryExit(status);
+    __builtin_unreachable();
 }

@@ -55,6 +55,9 @@ public:
     // is armed.
     static bool RunBeforeExit();
 
+    // Whether a guard is armed: an end now would be an unplanned one.
+    [[nodiscard]] static bool Armed();
+
     // What _exit does in this program: from another thread than the guard's, BeforeExit is
     // handed to the guard's thread, which ends the process; this thread ends it only if the
     // other has not within a few seconds. A forked child ends at once.
