@@ -112,9 +112,16 @@ public:
     }
 };
 
+// Built in place: a temporary freed on the way would leave a piece in a free block, which the
+// program may take again and free under a later watch without writing over it.
 std::string Secret(int number)
 {
-    return "Kx7#vQ!p2Lz@" + std::to_string(1000 + number) + "-wR9$mT4&uJ6";
+    std::string secret;
+    secret.reserve(64);  // room for a tail the caller adds
+    secret += "Kx7#vQ!p2Lz@";
+    secret += std::to_string(1000 + number);
+    secret += "-wR9$mT4&uJ6";
+    return secret;
 }
 
 class TStillPointer final : public TPointerSource
@@ -266,12 +273,24 @@ TEST(SecureWipe, CommandLineRunsLeaveNoPasswordInFreedMemory)
     }
     ASSERT_EQ(passwords.size(), 2u * request.Number);
 
-    // A run of the alphabet and repeats make findings that quote the password.
-    passwords.push_back(Secret(1) + "abcdefghijklmnopqrs");
-    passwords.push_back(Secret(2) + "qwertyuiopzzzzzzzzzzzzzz");
+    // A run of the alphabet and repeats make findings that quote the password. The test's own
+    // copies are made without temporaries, as Secret's are.
+    for (const auto& [number, tail] :
+         {std::pair<int, std::string_view>{1, "abcdefghijklmnopqrs"},
+          std::pair<int, std::string_view>{2, "qwertyuiopzzzzzzzzzzzzzz"}}) {
+        std::string password = Secret(number);
+        password += tail;
+        passwords.push_back(std::move(password));
+    }
     std::string lines;
+    std::size_t linesSize = 0;
     for (const std::string& password : passwords) {
-        lines += password + "\r\n";
+        linesSize += password.size() + 2;
+    }
+    lines.reserve(linesSize);
+    for (const std::string& password : passwords) {
+        lines += password;
+        lines += "\r\n";
     }
     TCheckOptions options;
     options.Passwords = {"-"};
