@@ -38,10 +38,17 @@ void TCheckThread::Request(std::string_view password) noexcept
 {
     try {
         const TCriticalSectionGuard guard(Lock);
-        AssignSecret(RequestedPassword, password);
+        bool changed = password != RequestedPassword;
+        if (changed) {
+            AssignSecret(RequestedPassword, password);
+        }
         if (RecheckNextRequest && !password.empty()) {
             Recheck = true;
             RecheckNextRequest = false;
+            changed = true;
+        }
+        if (changed) {
+            RequestNumber.fetch_add(1);
         }
     } catch (...) {
         return;  // the page keeps showing the last result; the next request tries again
@@ -54,8 +61,18 @@ bool TCheckThread::IsStale()
     if (Terminated()) {
         return true;
     }
+    const std::uint64_t requested = RequestNumber.load();
+    if (requested == CheckedNumber.load()) {
+        return false;
+    }
+    // A request came since: the texts are compared once for it, not at every asking. Asking
+    // again for the password being checked ("A, then B, then A") lets its check go on.
     const TCriticalSectionGuard guard(Lock);
-    return Recheck || RequestedPassword != CheckedPassword;
+    if (Recheck || RequestedPassword != CheckedPassword) {
+        return true;
+    }
+    CheckedNumber.store(RequestNumber.load());
+    return false;
 }
 
 void TCheckThread::SetOnResult(TCheckResultEvent onResult)
@@ -94,23 +111,29 @@ void TCheckThread::CheckPass()
     std::shared_ptr<const TLeakedPasswords> leaks;
     {
         const TCriticalSectionGuard guard(Lock);
-        if (Recheck || RequestedPassword != CheckedPassword) {
-            AssignSecret(CheckedPassword, RequestedPassword);
-            Recheck = false;
-            requested = true;
-            leaks = Leaks;
+        const std::uint64_t number = RequestNumber.load();
+        if (number != CheckedNumber.load()) {
+            CheckedNumber.store(number);
+            if (Recheck || !CheckedToTheEnd || RequestedPassword != CheckedPassword) {
+                AssignSecret(CheckedPassword, RequestedPassword);
+                Recheck = false;
+                requested = true;
+                leaks = Leaks;
+            }
         }
     }
     if (!requested) {
         SleepFor(kIdleInterval);
         return;
     }
+    CheckedToTheEnd = false;
     Issues->Clear();
     ForgetLeak();
     if (leaks && !LookUp(*leaks)) {
         return;
     }
     if (Analyser(CheckedPassword, Bits, Quality, Issues.get(), [this] { return IsStale(); })) {
+        CheckedToTheEnd = true;
         Quality = GetResultQuality(Quality, Leak);
         Report();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -50,7 +51,8 @@ public:
     // User-interface thread: asks for password to be checked; asking again for the password
     // of the last check does nothing.
     void Request(std::string_view password) noexcept;
-    // The abort predicate of a check: termination, or a request other than the one checked.
+    // The abort predicate of a check, asked while one runs: termination, or a request other
+    // than the one checked. Cheap however long the password: texts are compared once a request.
     [[nodiscard]] bool IsStale();
 
     // User-interface thread; takes effect from the next report.
@@ -76,9 +78,17 @@ private:
     void ForgetLeak();
     void Deliver();
 
-    std::string CheckedPassword;    // worker thread only
+    std::string CheckedPassword;    // written by the worker under Lock
     std::string RequestedPassword;  // guarded by Lock
-    std::int32_t Bits = 0;          // of the last completed check
+    // One more with every request that asks for something new; written under Lock. The abort
+    // predicate compares numbers, not texts, which may be megabytes long.
+    std::atomic<std::uint64_t> RequestNumber{0};
+    // The request CheckedPassword answers; written by the worker, and by IsStale under Lock.
+    std::atomic<std::uint64_t> CheckedNumber{0};
+    // Worker thread: the check of CheckedPassword ran to the end. A check that gave up is run
+    // again when its password is asked for anew, even though it is the one last checked.
+    bool CheckedToTheEnd = true;
+    std::int32_t Bits = 0;  // of the last completed check
     std::int32_t Quality = 0;
     std::optional<TLeak> Leak;  // of the last completed check
     std::string LookupError;

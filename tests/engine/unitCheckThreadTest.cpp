@@ -91,7 +91,9 @@ private:
 
 // Runs the worker with a scripted rating and collects its reports on this (the user-interface)
 // thread. The rating of a password starting with "slow" runs until it is told to give up; of
-// "boom" it fails; of any other it rates bits = length and adds one line.
+// "boom" it fails; of "held" it waits for HeldGate 1, then asks once whether to give up and,
+// if so, waits for HeldGate 2 before it does; of any other it rates bits = length and adds
+// one line.
 class TCheckThreadTest : public ::testing::Test
 {
 protected:
@@ -124,6 +126,21 @@ protected:
         HandOff.Notify();
         if (password == "boom") {
             throw std::runtime_error("rating failed");
+        }
+        if (password == "held") {
+            const auto deadline = std::chrono::steady_clock::now() + kPatience;
+            const auto waitForGate = [&](int gate) {
+                while (HeldGate.load() < gate && std::chrono::steady_clock::now() < deadline) {
+                    std::this_thread::sleep_for(1ms);
+                }
+            };
+            waitForGate(1);
+            if (isAborted()) {
+                HeldGaveUp = true;
+                HandOff.Notify();
+                waitForGate(2);
+                return false;
+            }
         }
         if (password.rfind("slow", 0) == 0) {
             const auto deadline = std::chrono::steady_clock::now() + kPatience;
@@ -179,6 +196,8 @@ protected:
     std::vector<std::string> Rated;  // guarded by Mutex
     std::atomic<int> RatingsStarted{0};
     std::atomic<int> SlowRatingsAborted{0};
+    std::atomic<int> HeldGate{0};
+    std::atomic<bool> HeldGaveUp{false};
 };
 
 TEST(TCheckThread, ReportsEachCheckWithOnlyItsOwnIssues)
@@ -253,6 +272,36 @@ TEST_F(TCheckThreadTest, NewerRequestSupersedesCheckInProgress)
     EXPECT_EQ(Reports[0].Password, "second");
     EXPECT_EQ(Reports[0].Issues, (TIssueLines{{kIssueWarning, "rated second"}}));
     EXPECT_EQ(RatedPasswords(), (std::vector<std::string>{"slow first", "second"}));
+}
+
+// A, then B, then A: what shows in the end is A's result, whether or not A's check had
+// already given up for B when A was asked for again.
+TEST_F(TCheckThreadTest, AskingAgainForTheCheckedPasswordEndsWithItsResult)
+{
+    auto worker = MakeWorker();
+    worker->Request("held");
+    ASSERT_TRUE(WaitForRatings(1));
+    worker->Request("other");
+    worker->Request("held");  // before the check looked: it goes on
+    HeldGate = 1;
+    ASSERT_TRUE(WaitForReports(1));
+    EXPECT_FALSE(HeldGaveUp.load());
+    EXPECT_EQ(RatedPasswords(), (std::vector<std::string>{"held"}));
+
+    worker->Request("next");
+    ASSERT_TRUE(WaitForReports(2));
+    HeldGate = 0;
+    worker->Request("held");
+    ASSERT_TRUE(WaitForRatings(3));
+    worker->Request("other");
+    HeldGate = 1;
+    ASSERT_TRUE(HandOff.ServeUntil([&] { return HeldGaveUp.load(); }, kPatience));
+    worker->Request("held");  // after the check gave up: it is run again
+    HeldGate = 2;
+    ASSERT_TRUE(WaitForReports(3));
+    EXPECT_FALSE(ReportsWithinIdlePasses(4));
+    EXPECT_EQ(Reports[2].Password, "held");
+    EXPECT_EQ(RatedPasswords(), (std::vector<std::string>{"held", "next", "held", "held"}));
 }
 
 TEST_F(TCheckThreadTest, FailuresDoNotStopTheWorker)
