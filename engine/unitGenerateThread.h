@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/unitLeakedPasswords.h"
 #include "support/unitCriticalSections.h"
@@ -23,12 +24,19 @@ using TPasswordEvent = std::function<void(TGenerateThread& sender, const std::st
                                           std::int32_t bits, std::int32_t quality)>;
 
 // Turns a generation request into rated passwords on a thread of its own: a start notice, one
-// OnPassword per password, a finish notice. Stop ends a batch between two characters.
+// OnPassword per password, a finish notice. Stop ends a batch between two characters; no
+// password is delivered after it. Through a hand-off the passwords cross in groups, each group
+// one call onto the user-interface thread, a frame's worth of work at most.
 class TGenerateThread final : public TThread
 {
 public:
     // Idle time between two looks at the request; Start cuts it short.
     static constexpr std::chrono::milliseconds kIdleInterval{50};
+    // Most time a rated password waits for its group to be handed over: one frame of a 60 Hz
+    // display, so rows still appear as a long batch goes on.
+    static constexpr std::chrono::milliseconds kGroupInterval{16};
+    // Most passwords in a group: the largest batch the window asks for.
+    static constexpr std::size_t kMaxGroup = 1000;
 
     // Starts the thread at once. handOff carries the notices to the user-interface thread; a
     // program without one passes none, and the notices then run on the worker's own thread,
@@ -56,8 +64,6 @@ public:
 
 protected:
     void Execute() override;
-    // Worker thread: hands a rated password to OnPassword and waits until it has run.
-    void DeliverPassword(const std::string& password, std::int32_t bits, std::int32_t quality);
 
 private:
     struct TRequest
@@ -69,17 +75,30 @@ private:
         std::uint64_t Number = 0;
     };
 
+    struct TRatedPassword
+    {
+        std::string Password;
+        std::int32_t Bits = 0;
+        std::int32_t Quality = 0;
+    };
+
     void RunBatch(const TRequest& request);
+    // Worker thread: hands the group over and waits until it has been delivered; finishing,
+    // the finish notice follows in the same call and the worker is idle when it returns.
+    void HandOver(std::uint64_t requestNumber, bool finishing);
+    // Where the notices belong: delivers the group while the batch goes on.
+    void DeliverGroup(std::uint64_t requestNumber);
+    void FinishBatch(std::uint64_t requestNumber);
+    void ForgetGroup() noexcept;
     void Notify(const TGenerateNotice& notice);
     // Runs call where the notices belong and waits for it; a failure is rethrown.
     void RunNotice(const std::function<void()>& call);
     // The abort predicate of a batch: termination, Stop, or a newer request.
     [[nodiscard]] bool IsBatchAborted(std::uint64_t requestNumber);
 
-    // The password being delivered; written by the worker right before the hand-over.
-    std::int32_t Bits = 0;
-    std::int32_t Quality = 0;
-    std::string Password;
+    // Rated passwords not yet handed over; written by the worker, read where the notices run
+    // while it waits. Never grows past its first reservation, which would leave copies behind.
+    std::vector<TRatedPassword> Group;
 
     // Guarded by Lock.
     bool Idle = true;

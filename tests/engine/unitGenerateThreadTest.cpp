@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -103,6 +104,26 @@ TEST_F(TGenerateThreadTest, PasswordsAreRatedAndFollowTheRequest)
         EXPECT_GE(Ratings[i - 1].second, 0);
         EXPECT_LE(Ratings[i - 1].second, 100);
     }
+}
+
+// Passwords cross to this thread in groups, not one call each; once the finish notice has
+// run here, the worker is idle, with nothing left for the window to wait on.
+TEST_F(TGenerateThreadTest, BatchCrossesInGroupsAndIsIdleWhenFinished)
+{
+    std::atomic<int> calls{0};
+    HandOff.SetWakeUp([&calls] { ++calls; });
+    Worker->Start(8, 1000, kDefaultAllowedChars, false);
+    ASSERT_TRUE(ServeUntilFinishes(1));
+    EXPECT_TRUE(Worker->IsIdle());
+    ASSERT_EQ(Events.size(), 1002U);
+    EXPECT_EQ(Events.front(), "start");
+    EXPECT_EQ(Events.back(), "finish");
+    EXPECT_EQ(std::count_if(Events.begin() + 1, Events.end() - 1,
+                            [](const std::string& password) { return password.size() == 8; }),
+              1000);
+    // A group waits a frame at most: only a password taking that long alone makes one a call.
+    EXPECT_LT(calls.load(), 500);
+    HandOff.SetWakeUp({});
 }
 
 TEST_F(TGenerateThreadTest, LengthZeroGivesEmptyPasswordsRatedZero)
