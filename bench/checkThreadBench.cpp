@@ -8,8 +8,10 @@
 // Each iteration alternates between two such lines, as the worker reports only a password
 // other than its last. Run with
 //   checkThreadBench --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
-// and compare the medians of Analyser and Worker (wall time: the worker's processor time is
-// not this thread's).
+// and compare the medians of Analyser and Worker: the time reported is the whole process's
+// processor time, so that the worker's thread counts and waits for a shared processor do not.
+
+#include <time.h>
 
 #include <atomic>
 #include <chrono>
@@ -32,6 +34,13 @@ namespace {
 constexpr std::size_t kLength = 1000000;
 constexpr std::chrono::seconds kGiveUp(60);
 
+double ProcessSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 const std::string& Letters(std::uint32_t seed)
 {
     static std::string lines[2];
@@ -52,33 +61,38 @@ void Analyser(benchmark::State& state)
     TIssueList issues;
     std::uint32_t turn = 0;
     for (auto _ : state) {
+        const double started = ProcessSeconds();
         std::int32_t bits = 0;
         std::int32_t quality = 0;
         issues.Clear();
         AnalysePassword(Letters(turn++ % 2), &words, bits, quality, &issues, [] { return false; });
         benchmark::DoNotOptimize(bits);
+        state.SetIterationTime(ProcessSeconds() - started);
     }
 }
-BENCHMARK(Analyser)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Analyser)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void Worker(benchmark::State& state)
 {
-    SharedWordIndex();  // built before the clock runs, as the window's start-up does
+    static_cast<void>(
+        SharedWordIndex());  // built before the clock runs, as the window's start-up does
     THandOff handOff;
     int reports = 0;
     TCheckThread worker(&handOff, [&](TCheckThread&, const std::string&, std::int32_t, std::int32_t,
                                       TIssueList&) { ++reports; });
     std::uint32_t turn = 0;
     for (auto _ : state) {
+        const double started = ProcessSeconds();
         const int expected = reports + 1;
         worker.Request(Letters(turn++ % 2));
         if (!handOff.ServeUntil([&] { return reports == expected; }, kGiveUp)) {
             state.SkipWithError("no report");
             break;
         }
+        state.SetIterationTime(ProcessSeconds() - started);
     }
 }
-BENCHMARK(Worker)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Worker)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The predicate asked by a check in progress: the same request throughout.
 void IsStale(benchmark::State& state)
