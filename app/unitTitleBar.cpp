@@ -1,5 +1,6 @@
 #include "app/unitTitleBar.h"
 
+#include <dlfcn.h>
 #include <wayland-client.h>
 
 #include <algorithm>
@@ -26,6 +27,48 @@ constexpr int kButtonWidth = 22;
 constexpr int kIconSize = 16;
 constexpr int kInset = 4;
 
+// The Wayland client library, opened only when the window is on Wayland (where the toolkit
+// has loaded it already): linked into the program, it would be loaded and relocated at every
+// start on X too. Null members when the library or one of its names is missing.
+struct TWaylandClient
+{
+    explicit TWaylandClient(void* library)
+        : Connect(reinterpret_cast<decltype(&wl_display_connect)>(
+              dlsym(library, "wl_display_connect"))),
+          Roundtrip(reinterpret_cast<decltype(&wl_display_roundtrip)>(
+              dlsym(library, "wl_display_roundtrip"))),
+          Disconnect(reinterpret_cast<decltype(&wl_display_disconnect)>(
+              dlsym(library, "wl_display_disconnect"))),
+          MarshalFlags(reinterpret_cast<decltype(&wl_proxy_marshal_flags)>(
+              dlsym(library, "wl_proxy_marshal_flags"))),
+          GetVersion(reinterpret_cast<decltype(&wl_proxy_get_version)>(
+              dlsym(library, "wl_proxy_get_version"))),
+          AddListener(reinterpret_cast<decltype(&wl_proxy_add_listener)>(
+              dlsym(library, "wl_proxy_add_listener"))),
+          Destroy(
+              reinterpret_cast<decltype(&wl_proxy_destroy)>(dlsym(library, "wl_proxy_destroy"))),
+          RegistryInterface(
+              static_cast<const wl_interface*>(dlsym(library, "wl_registry_interface")))
+    {
+    }
+
+    [[nodiscard]] bool Complete() const
+    {
+        return Connect != nullptr && Roundtrip != nullptr && Disconnect != nullptr &&
+               MarshalFlags != nullptr && GetVersion != nullptr && AddListener != nullptr &&
+               Destroy != nullptr && RegistryInterface != nullptr;
+    }
+
+    decltype(&wl_display_connect) Connect;
+    decltype(&wl_display_roundtrip) Roundtrip;
+    decltype(&wl_display_disconnect) Disconnect;
+    decltype(&wl_proxy_marshal_flags) MarshalFlags;
+    decltype(&wl_proxy_get_version) GetVersion;
+    decltype(&wl_proxy_add_listener) AddListener;
+    decltype(&wl_proxy_destroy) Destroy;
+    const wl_interface* RegistryInterface;
+};
+
 // Asks the compositor, over a connection of its own, whether it offers decorations drawn
 // on its side; the toolkit takes them wherever they are offered.
 bool CompositorOffersDecorations()
@@ -34,7 +77,16 @@ bool CompositorOffersDecorations()
     if (std::getenv("WAYLAND_SOCKET") != nullptr) {
         return true;
     }
-    wl_display* display = wl_display_connect(nullptr);
+    // Kept open: the toolkit holds the library for the life of the process anyway.
+    void* library = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        return true;  // the toolkit cannot speak Wayland either, and ends the start
+    }
+    const TWaylandClient client(library);
+    if (!client.Complete()) {
+        return true;
+    }
+    wl_display* display = client.Connect(nullptr);
     if (display == nullptr) {
         return true;  // the toolkit cannot reach it either, and ends the start
     }
@@ -47,13 +99,20 @@ bool CompositorOffersDecorations()
         },
         [](void*, wl_registry*, std::uint32_t) {},
     };
-    wl_registry* registry = wl_display_get_registry(display);
+    auto* displayProxy = reinterpret_cast<wl_proxy*>(display);
+    wl_proxy* registry =
+        client.MarshalFlags(displayProxy, WL_DISPLAY_GET_REGISTRY, client.RegistryInterface,
+                            client.GetVersion(displayProxy), 0, nullptr);
     if (registry != nullptr) {
-        wl_registry_add_listener(registry, &kListener, &offered);
-        wl_display_roundtrip(display);
-        wl_registry_destroy(registry);
+        // The listener's table is laid out as the library's generic one: a list of functions.
+        client.AddListener(
+            registry,
+            reinterpret_cast<void (**)(void)>(const_cast<wl_registry_listener*>(&kListener)),
+            &offered);
+        client.Roundtrip(display);
+        client.Destroy(registry);
     }
-    wl_display_disconnect(display);
+    client.Disconnect(display);
     return offered;
 }
 
