@@ -7,7 +7,7 @@
 //   Xvfb :9 -br -screen 0 1280x1024x24 &
 //   DISPLAY=:9 firstPaintBench --kestrix build/app/kestrix --minimal build/bench/minimalWindow
 //       --benchmark_repetitions=21 --benchmark_enable_random_interleaving=true
-// and compare the medians.
+// and compare the medians. --before PATH adds an earlier build of kestrix, measured in turns.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -36,6 +36,7 @@ constexpr int kMinimalSide = 100;  // smaller top-level windows are the toolkit'
 
 std::string KestrixPath;
 std::string MinimalPath;
+std::string BeforePath;
 Display* Server = nullptr;
 
 int IgnoreErrors(Display*, XErrorEvent*)
@@ -129,7 +130,7 @@ double RunToFirstPaint(std::vector<std::string> words, double& wallSeconds, int&
 int KestrixWidth = 0;
 int KestrixHeight = 0;
 
-void Run(benchmark::State& state, bool kestrix)
+void Run(benchmark::State& state, bool kestrix, const std::string& program = KestrixPath)
 {
     if (Server == nullptr || KestrixPath.empty() || MinimalPath.empty()) {
         state.SkipWithError("needs an X server, --kestrix and --minimal");
@@ -139,7 +140,7 @@ void Run(benchmark::State& state, bool kestrix)
     for (auto _ : state) {
         std::vector<std::string> words;
         if (kestrix) {
-            words = {KestrixPath};
+            words = {program};
         } else {
             // The same size as the main window, once it has been seen.
             words = {MinimalPath};
@@ -156,7 +157,7 @@ void Run(benchmark::State& state, bool kestrix)
             state.SkipWithError("no window was painted");
             break;
         }
-        if (kestrix) {
+        if (kestrix && program == KestrixPath) {
             KestrixWidth = width;
             KestrixHeight = height;
         }
@@ -175,8 +176,17 @@ void MinimalWindow(benchmark::State& state)
 {
     Run(state, false);
 }
+void KestrixBefore(benchmark::State& state)
+{
+    if (BeforePath.empty()) {
+        state.SkipWithError("no --before");
+        return;
+    }
+    Run(state, true, BeforePath);
+}
 BENCHMARK(Kestrix)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(MinimalWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(KestrixBefore)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
@@ -188,6 +198,8 @@ int main(int argc, char** argv)
             KestrixPath = argv[++at];
         } else if (std::strcmp(argv[at], "--minimal") == 0 && at + 1 < argc) {
             MinimalPath = argv[++at];
+        } else if (std::strcmp(argv[at], "--before") == 0 && at + 1 < argc) {
+            BeforePath = argv[++at];
         } else {
             rest.push_back(argv[at]);
         }
