@@ -1,12 +1,7 @@
 #include "app/unitImageLists.h"
 
-#include <QByteArray>
-#include <QColorSpace>
-#include <QImage>
 #include <QPainter>
 #include <QPoint>
-
-#include "app/unitPictureData.h"
 
 namespace kestrix {
 
@@ -37,22 +32,11 @@ QIcon EmbeddedPicture(const QString& file)
     // Both added by hand: the toolkit looks for the larger file only on a dense primary screen,
     // and a window may be on another screen, or be drawn into a picture of another density.
     for (const QString& name : {file, file + QStringLiteral("@2x")}) {
-        const TPictureData* data = FindPictureData(name.toStdString());
-        if (data == nullptr) {
-            continue;
-        }
-        QImage image(data->Pixels, data->Width, data->Height, data->BytesPerLine,
-                     static_cast<QImage::Format>(data->Format));
-        if (data->Colors != nullptr) {
-            image.setColorTable(QList<QRgb>(data->Colors, data->Colors + data->ColorCount));
-        }
-        if (data->ColorSpace != nullptr) {
-            image.setColorSpace(QColorSpace::fromIccProfile(QByteArray::fromRawData(
-                reinterpret_cast<const char*>(data->ColorSpace), data->ColorSpaceSize)));
-        }
-        // In device pixels, as the icon keeps its sizes: at twice the ratio, the larger
-        // drawing would count as the smaller size and be chosen for neither.
-        picture.addPixmap(QPixmap::fromImage(image));
+        QPixmap drawing(QStringLiteral(":/icons/%1.png").arg(name));
+        // In device pixels, as the icon keeps its sizes: left at the ratio its file name gives
+        // it, the larger drawing would count as the smaller size and be chosen for neither.
+        drawing.setDevicePixelRatio(1.0);
+        picture.addPixmap(drawing);
     }
     return picture;
 }

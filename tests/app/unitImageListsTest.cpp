@@ -1,4 +1,3 @@
-#include <QDir>
 #include <QImage>
 #include <QPainter>
 
@@ -27,28 +26,6 @@ private slots:
             }
         }
         QVERIFY(ProgramIcon().availableSizes().contains(QSize(96, 96)));
-    }
-
-    // The pictures decoded when the program was built are the pixels the toolkit reads from
-    // the files, at both sizes, indexed pictures included.
-    void BuiltPicturesAreTheFilesPixels()
-    {
-        const QStringList files = QDir(QStringLiteral(":/icons")).entryList({"*.png"});
-        QVERIFY(files.size() > 60);
-        for (const QString& file : files) {
-            QString name = file.chopped(4);
-            const bool larger = name.endsWith(QStringLiteral("@2x"));
-            if (larger) {
-                name.chop(3);
-            }
-            const QImage expected = QPixmap(QStringLiteral(":/icons/") + file).toImage();
-            const QList<QSize> sizes = EmbeddedPicture(name).availableSizes();
-            QCOMPARE(sizes.size(), 2);
-            const QSize size = larger ? sizes.at(1) : sizes.at(0);
-            const QImage built = EmbeddedPicture(name).pixmap(size, 1.0).toImage();
-            QCOMPARE(built.format(), expected.format());
-            QVERIFY2(built == expected, qPrintable(file));
-        }
     }
 
     // Drawn on a device of twice the density, a picture is its larger drawing, pixel for pixel.
