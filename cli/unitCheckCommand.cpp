@@ -1,5 +1,6 @@
 #include "cli/unitCheckCommand.h"
 
+#include <sched.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -11,221 +12,25 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "cli/unitCheckBatch.h"
 #include "cli/unitCommandLine.h"
 #include "cli/unitExitCodes.h"
-#include "cli/unitJsonText.h"
 #include "engine/unitBreachList.h"
 #include "engine/unitLeakedPasswords.h"
-#include "engine/unitPasswordAnalyser.h"
-#include "engine/unitWordIndex.h"
-#include "model/unitIssue.h"
+#include "support/unitOrderedWork.h"
 #include "support/unitSecureWipe.h"
 #include "support/unitSignals.h"
 #include "support/unitTextConversion.h"
 
 namespace kestrix {
 namespace {
-
-class TChecker final
-{
-public:
-    // place names an entry's position in messages: "Line" or "Password"; showsPassword says
-    // whether JSON objects carry the password itself.
-    TChecker(const TCheckOptions& options, const TLeakedPasswords& leaks, std::string_view place,
-             bool showsPassword, std::ostream& out, std::ostream& err)
-        : Options(options),
-          Leaks(leaks),
-          Place(place),
-          ShowsPassword(showsPassword),
-          Out(out),
-          Err(err),
-          Words(SharedWordIndex())
-    {
-    }
-    ~TChecker() { WipeString(Line); }
-    TChecker(const TChecker&) = delete;
-    TChecker& operator=(const TChecker&) = delete;
-
-    // Rates entry, the position-th (from 1). A refused entry leaves its mark on the exit
-    // status and the rest goes on. Throws TBreachListError when the breach list breaks.
-    void Check(std::string_view entry, std::int64_t position)
-    {
-        if (!First && !Options.Json) {
-            Out << '\n';  // a blank line ends each entry's block, a refused entry's too
-        }
-        First = false;
-        if (entry.size() > kMaxEntryBytes) {
-            Refuse(position,
-                   "The password is longer than " + std::to_string(kMaxEntryBytes) + " bytes.");
-            return;
-        }
-        const std::string_view trimmed = TrimControls(entry);
-        if (trimmed.empty()) {
-            Refuse(position, "Please specify a password.");
-            return;
-        }
-        std::string password;
-        const TStringWipe wipePassword(password);
-        if (Options.Raw) {
-            password = trimmed;
-        } else {
-            TSingleByteConversion conversion = ConvertUtf8ToCp1252(trimmed);
-            if (!conversion.Exact()) {
-                // Rating a "?" the user never typed would pass a guess off as a verdict.
-                Refuse(position,
-                       DescribeConversionFault(conversion, "The password") +
-                           (conversion.Malformed ? " (--raw takes the bytes as they are)." : "."));
-                return;
-            }
-            password = std::move(conversion.Text);
-        }
-        std::int32_t bits = 0;
-        std::int32_t quality = 0;
-        Issues.Clear();
-        std::optional<TLeak> leak = Leaks.Find(password);
-        std::string noEntry;
-        const TStringWipe wipeEntry(leak ? leak->DisguisedEntry : noEntry);
-        if (leak) {
-            AddLeakWarning(*leak, &Issues);
-        }
-        AnalysePassword(password, &Words, bits, quality, &Issues, {});
-        quality = GetResultQuality(quality, leak);
-        // A leaked password is weak whatever its strength, so it passes no threshold.
-        if (Options.MinBits && (bits < *Options.MinBits || leak)) {
-            Raise(kExitBadEntry);
-        }
-        if (Options.Json) {
-            PrintJson(position, password, bits, quality, leak);
-        } else {
-            PrintLines(bits, leak);
-        }
-    }
-
-    // The status for a run that could not read or write all it should have.
-    void Fail() { Raise(kExitFailed); }
-    // The status for a run that found no entry at all.
-    void NoEntry() { Raise(kExitBadEntry); }
-
-    [[nodiscard]] bool Unwritable() const { return !Out.good(); }
-    [[nodiscard]] int ExitStatus() const { return Status; }
-
-private:
-    const TCheckOptions& Options;
-    const TLeakedPasswords& Leaks;
-    const std::string_view Place;
-    const bool ShowsPassword;
-    std::ostream& Out;
-    std::ostream& Err;
-    const TWordIndex& Words;
-    TIssueList Issues;
-    int Status = kExitOk;
-    bool First = true;
-    TSecretString Line;  // reused, so a long run allocates once
-
-    void Raise(int status) { Status = std::max(Status, status); }
-
-    [[nodiscard]] const TIssue& IssueAt(int index) const
-    {
-        return static_cast<const TIssue&>(*Issues.GetItem(index));
-    }
-
-    void Refuse(std::int64_t position, const std::string& message)
-    {
-        Raise(kExitBadEntry);
-        if (Options.Json) {
-            Line.assign("{\"line\":");
-            Line += std::to_string(position);
-            Line += ",\"error\":";
-            AppendJsonString(Line, message);
-            Line += "}\n";
-            Out << Line;
-        }
-        // What went before reaches the output first, so that the message stands in its
-        // place when both streams go to one file.
-        Out.flush();
-        Err << Place << ' ' << position << ": " << message << '\n';
-    }
-
-    void PrintLines(std::int32_t bits, const std::optional<TLeak>& leak)
-    {
-        Out << "Password strength: " << bits << " bits.\n"
-            << "Should protect you against " << GetResultVerdict(bits, leak) << ".\n";
-        for (int index = 0; index < Issues.Count(); ++index) {
-            const TIssue& issue = IssueAt(index);
-            std::string text = Cp1252ToUtf8(issue.Text);  // findings quote the password
-            const TStringWipe wipeText(text);
-            Out << (issue.Kind == kIssueWarning ? "Warning: " : "Suggestion: ") << text << '\n';
-        }
-    }
-
-    void PrintJson(std::int64_t position, const std::string& password, std::int32_t bits,
-                   std::int32_t quality, const std::optional<TLeak>& leak)
-    {
-        // Written by hand: a general JSON library spends more on building and freeing its
-        // tree than the rating itself costs.
-        Line.assign("{\"line\":");
-        Line += std::to_string(position);
-        if (ShowsPassword) {
-            Line += ",\"password\":";
-            std::string text = Cp1252ToUtf8(password);
-            const TStringWipe wipeText(text);
-            AppendJsonString(Line, text);
-        }
-        Line += ",\"bits\":";
-        Line += std::to_string(bits);
-        Line += ",\"quality\":";
-        Line += std::to_string(quality);
-        Line += ",\"verdict\":";
-        AppendJsonString(Line, GetResultVerdict(bits, leak));
-        // With every check off the object stays as it was before leaks were looked up.
-        if (Leaks.Enabled()) {
-            AppendJsonLeak(leak);
-        }
-        Line += ",\"issues\":[";
-        for (int index = 0; index < Issues.Count(); ++index) {
-            const TIssue& issue = IssueAt(index);
-            Line += index == 0 ? "{\"kind\":" : ",{\"kind\":";
-            Line += std::to_string(issue.Kind);
-            Line +=
-                issue.Kind == kIssueWarning ? ",\"type\":\"warning\"" : ",\"type\":\"suggestion\"";
-            Line += ",\"text\":";
-            std::string text = Cp1252ToUtf8(issue.Text);  // findings quote the password
-            const TStringWipe wipeText(text);
-            AppendJsonString(Line, text);
-            Line += '}';
-        }
-        Line += "]}\n";
-        Out << Line;
-    }
-
-    void AppendJsonLeak(const std::optional<TLeak>& leak)
-    {
-        Line += ",\"leaked\":";
-        if (!leak) {
-            Line += "null";
-            return;
-        }
-        switch (leak->Source) {
-            case TLeakSource::BuiltIn:
-                Line += "{\"source\":\"builtin\"";
-                break;
-            case TLeakSource::Corpus:
-                Line += "{\"source\":\"corpus\"";
-                break;
-            case TLeakSource::Filter:
-                Line += "{\"source\":\"filter\"";
-                break;
-        }
-        Line += ",\"count\":";
-        Line += leak->Count ? std::to_string(*leak->Count) : std::string("null");
-        Line += '}';
-    }
-};
 
 // The lists options ask for: the built-in list and the breach list named by --breaches or
 // the environment, or none at all. Throws TBreachListError.
@@ -489,77 +294,235 @@ CLI::App* AddCheckCommand(CLI::App& app, TCheckOptions& options)
                                  "check off (default: $") +
                          kBreachesVariable + ", else the built-in list alone)")
         ->type_name("PATH");
+    command
+        ->add_option("--jobs", options.Jobs,
+                     "Rate on N threads at once; the output keeps the input's order (default: "
+                     "one for each processor)")
+        ->type_name("N")
+        ->transform(DecimalNumber())
+        ->check(CLI::Range(1U, kMaxJobs));
     return command;
 }
 
 namespace {
 
+// One thread for each processor the process may run on.
+unsigned DefaultJobs()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        return std::clamp(static_cast<unsigned>(CPU_COUNT(&allowed)), 1U, kMaxJobs);
+    }
+    return std::clamp(std::thread::hardware_concurrency(), 1U, kMaxJobs);
+}
+
+// Entries rated at once: enough for a breach list to answer them in one sweep, and for the
+// threads to share the work with little waiting.
+constexpr std::size_t kBatchEntries = 1 << 16;
+constexpr std::size_t kBatchBytes = std::size_t{8} << 20;
+
+// Writes what rating a batch printed, each message in its place; false once the output fails
+// or the breach list broke, after which nothing more is rated.
+class TBatchWriter final
+{
+public:
+    TBatchWriter(std::ostream& out, std::ostream& err, bool flushEach)
+        : Out(out), Err(err), FlushEach(flushEach)
+    {
+    }
+
+    bool Write(const TCheckBatch& batch)
+    {
+        Status = std::max(Status, batch.Status);
+        std::size_t written = 0;
+        for (const TCheckBatch::TNote& note : batch.Notes) {
+            Out.write(batch.Output.data() + written,
+                      static_cast<std::streamsize>(note.At - written));
+            written = note.At;
+            // What went before reaches the output first, so that the message stands in its
+            // place when both streams go to one file.
+            Out.flush();
+            Err << note.Message << '\n';
+        }
+        Out.write(batch.Output.data() + written,
+                  static_cast<std::streamsize>(batch.Output.size() - written));
+        if (batch.Failure) {
+            Out.flush();  // the ratings made so far come before the reason the rest did not
+            Err << "kestrix-cli: " << ShowableText(*batch.Failure) << '\n';
+            Raise(kExitFailed);
+            return false;
+        }
+        if (FlushEach) {
+            Out.flush();  // a person typing lines sees each rating at once
+        }
+        if (!Out.good()) {
+            Raise(kExitFailed);
+            return false;
+        }
+        return true;
+    }
+
+    void Raise(int status) { Status = std::max(Status, status); }
+    [[nodiscard]] int ExitStatus() const { return Status; }
+
+private:
+    std::ostream& Out;
+    std::ostream& Err;
+    const bool FlushEach;
+    int Status = kExitOk;
+};
+
+// Entries longer than this are rated alone, their findings written as they are made: a
+// whole document pasted as one line can hold a million findings.
+constexpr std::size_t kStreamedEntryBytes = std::size_t{1} << 16;
+
+// Fills batches with the entries next hands out: false from it when there are none left.
+class TBatchSource final
+{
+public:
+    using TNext = std::function<bool(TSecretString& entry)>;
+
+    TBatchSource(TNext next, std::size_t batchEntries)
+        : Next(std::move(next)), BatchEntries(batchEntries)
+    {
+    }
+
+    bool Take(TCheckBatch& batch)
+    {
+        batch.FirstPosition = Taken + 1;
+        std::size_t bytes = 0;
+        while (batch.Entries.size() < BatchEntries && bytes < kBatchBytes) {
+            TSecretString& entry = batch.Entries.emplace_back();
+            if (Carried) {
+                entry = std::move(*Carried);
+                Carried.reset();
+            } else if (!Next(entry)) {
+                batch.Entries.pop_back();
+                break;
+            }
+            if (entry.size() > kStreamedEntryBytes) {
+                if (batch.Entries.size() > 1) {
+                    Carried = std::move(entry);  // it starts the next batch, alone
+                    batch.Entries.pop_back();
+                    break;
+                }
+                batch.Streamed = true;
+                ++Taken;
+                break;
+            }
+            bytes += entry.size();
+            ++Taken;
+        }
+        return !batch.Entries.empty();
+    }
+
+private:
+    TNext Next;
+    const std::size_t BatchEntries;
+    std::optional<TSecretString> Carried;
+    std::int64_t Taken = 0;
+};
+
+// Rates the batches source hands out, on jobs threads, written in input order.
+int RateBatches(const TBatchChecker& checker, TBatchSource& source, unsigned jobs,
+                std::ostream& out, TBatchWriter& writer)
+{
+    RunInOrder<TCheckBatch>({[&source](TCheckBatch& batch) { return source.Take(batch); },
+                             [&checker](TCheckBatch& batch) {
+                                 if (!batch.Streamed) {
+                                     checker.Check(batch);
+                                 }
+                             },
+                             [&](TCheckBatch& batch) {
+                                 if (batch.Streamed) {
+                                     checker.Check(batch, &out);
+                                 }
+                                 return writer.Write(batch);
+                             }},
+                            jobs);
+    return writer.ExitStatus();
+}
+
 // Rates the passwords given, or the lines of input, once the command line has been checked.
 int RateEntries(const TCheckOptions& options, const TLeakedPasswords& leaks, bool dash,
                 std::size_t given, int input, std::ostream& out, std::ostream& err)
 {
+    const unsigned jobs = options.Jobs ? *options.Jobs : DefaultJobs();
     if (given > 0 && !dash) {
-        TChecker checker(options, leaks, "Password", true, out, err);
-        std::int64_t position = 0;
-        for (const auto* list : {&options.Passwords, &options.LiteralPasswords}) {
-            for (const std::string& password : *list) {
-                checker.Check(password, ++position);
-                if (checker.Unwritable()) {
-                    checker.Fail();
-                    return checker.ExitStatus();
+        const TBatchChecker checker(options, leaks, "Password", true);
+        TBatchWriter writer(out, err, false);
+        std::vector<std::string_view> passwords(options.Passwords.begin(), options.Passwords.end());
+        passwords.insert(passwords.end(), options.LiteralPasswords.begin(),
+                         options.LiteralPasswords.end());
+        std::size_t next = 0;
+        TBatchSource source(
+            [&](TSecretString& entry) {
+                if (next == passwords.size()) {
+                    return false;
                 }
-            }
-        }
-        return checker.ExitStatus();
+                entry.assign(passwords[next++]);
+                return true;
+            },
+            kBatchEntries);
+        return RateBatches(checker, source, jobs, out, writer);
     }
 
     const bool terminal = isatty(input) == 1;
     const bool prompted = terminal && !dash;
     // A typed password is shown nowhere, and --json would print it back on the terminal.
-    TChecker checker(options, leaks, "Line", !prompted, out, err);
+    const TBatchChecker checker(options, leaks, "Line", !prompted);
+    TBatchWriter writer(out, err, terminal);
     TLineReader reader(input);
-    TSecretString line;
-    const TStringWipe wipeLine(line);
     TLineReader::TResult result = TLineReader::TResult::End;
-    std::int64_t position = 0;
+    std::int64_t lines = 0;
     if (prompted) {
         // One password, never shown: not on the screen, not in the shell's history.
+        TSecretString typed;
+        const TStringWipe wipeTyped(typed);
         {
             const THiddenPrompt prompt(input);
             if (!prompt.Asked()) {
                 err << "kestrix-cli: Cannot ask for the password from the background\n";
                 return kExitFailed;
             }
-            result = reader.Next(line);
+            result = reader.Next(typed);
         }
-        if (result == TLineReader::TResult::Line) {
-            checker.Check(line, ++position);
-        }
+        bool pending = result == TLineReader::TResult::Line;
+        lines = pending ? 1 : 0;
+        TBatchSource source(
+            [&](TSecretString& entry) {
+                if (!pending) {
+                    return false;
+                }
+                pending = false;
+                entry.swap(typed);
+                return true;
+            },
+            1);
+        RateBatches(checker, source, 1, out, writer);
     } else {
-        while ((result = reader.Next(line)) == TLineReader::TResult::Line) {
-            checker.Check(line, ++position);
-            if (checker.Unwritable()) {
-                break;
-            }
-            if (terminal) {
-                out.flush();  // a person typing lines sees each rating at once
-            }
-        }
+        TBatchSource source(
+            [&](TSecretString& entry) {
+                result = reader.Next(entry);
+                lines += result == TLineReader::TResult::Line ? 1 : 0;
+                return result == TLineReader::TResult::Line;
+            },
+            // Lines typed at a terminal are rated as they come.
+            terminal ? 1 : kBatchEntries);
+        RateBatches(checker, source, terminal ? 1 : jobs, out, writer);
     }
-    if (result == TLineReader::TResult::End && position == 0) {
+    if (result == TLineReader::TResult::End && lines == 0) {
         // Nothing rated must not pass a gate such as --min-bits.
         err << "kestrix-cli: No password given: standard input held none.\n";
-        checker.NoEntry();
-    }
-    if (checker.Unwritable()) {
-        checker.Fail();
+        writer.Raise(kExitBadEntry);
     }
     if (result == TLineReader::TResult::Failed) {
         out.flush();
         err << "kestrix-cli: Cannot read standard input: " << std::strerror(reader.Error) << '\n';
-        checker.Fail();
+        writer.Raise(kExitFailed);
     }
-    return checker.ExitStatus();
+    return writer.ExitStatus();
 }
 
 }  // namespace

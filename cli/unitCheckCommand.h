@@ -28,7 +28,12 @@ struct TCheckOptions
     // Where to look passwords up beside the built-in list: a breach corpus or filter, or
     // "none" for nowhere at all; unset takes KESTRIX_BREACHES.
     std::optional<std::string> Breaches;
+    // Threads that rate at once; unset takes one for each processor the process may use.
+    std::optional<unsigned> Jobs;
 };
+
+// The most threads --jobs takes.
+inline constexpr unsigned kMaxJobs = 256;
 
 // The environment variable that names a breach list when --breaches does not.
 inline constexpr const char* kBreachesVariable = "KESTRIX_BREACHES";

@@ -9,7 +9,10 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <numeric>
+#include <span>
 #include <utility>
+#include <vector>
 
 namespace kestrix {
 
@@ -77,6 +80,14 @@ enum class TLineFault
     Truncated,  // the text ends inside the line
 };
 
+// Where a search may start: the end of a line that sorts before what is looked for.
+struct TLowerBound
+{
+    std::size_t Start = 0;
+    const char* Line = nullptr;  // that line's digits; none at the start of the text
+    double Key = 0;              // their leading 64 bits
+};
+
 // Text of "DIGITS:COUNT" lines ordered by their digits, searched without reading it whole.
 class TSortedLines final
 {
@@ -108,30 +119,31 @@ public:
         (void)ParseAt(LineStart(end, 0));
     }
 
-    // The count of the line holding target (Digits values), or nothing.
-    [[nodiscard]] std::optional<std::uint64_t> Find(const std::uint8_t* target) const
+    // The count of the line holding target (Digits values), or nothing. from is a line known
+    // to sort before target, or the start of the text; it is moved on to the last line found
+    // to sort before target, so that the next search, for a target no smaller, starts there.
+    [[nodiscard]] std::optional<std::uint64_t> Find(const std::uint8_t* target,
+                                                    TLowerBound& from) const
     {
-        std::size_t low = 0;
         std::size_t high = Text.size();
-        // The lines just outside [low, high): a line inside that does not sort between them
+        // The lines just outside [from, high): a line inside that does not sort between them
         // shows a list out of order.
-        const char* lowLine = nullptr;
         const char* highLine = nullptr;
-        double lowKey = 0;
         double highKey = 0x1p64;
         const double key = KeyOf(target);
-        for (int probe = 0; low < high; ++probe) {
-            if (high - low <= kScanBytes) {
-                return Scan(low, high, lowLine, target);
+        for (int probe = 0; from.Start < high; ++probe) {
+            if (high - from.Start <= kScanBytes) {
+                return Scan(high, target, from);
             }
+            const std::size_t low = from.Start;
             std::size_t guess = low + (high - low) / 2;
-            if (probe < kInterpolationProbes && highKey > lowKey) {
-                const double share = std::clamp((key - lowKey) / (highKey - lowKey), 0.0, 1.0);
+            if (probe < kInterpolationProbes && highKey > from.Key) {
+                const double share = std::clamp((key - from.Key) / (highKey - from.Key), 0.0, 1.0);
                 guess = low + static_cast<std::size_t>(share * static_cast<double>(high - low));
             }
             const std::size_t start = LineStart(std::min(guess, high - 1), low);
             const TLine line = ParseAt(start);
-            if ((lowLine != nullptr && CompareLines(lowLine, line.Digits) > 0) ||
+            if ((from.Line != nullptr && CompareLines(from.Line, line.Digits) > 0) ||
                 (highLine != nullptr && CompareLines(line.Digits, highLine) > 0)) {
                 throw TBreachListError(Subject + " is not ordered by hash.");
             }
@@ -140,9 +152,7 @@ public:
                 return Counted(line);
             }
             if (order < 0) {
-                low = line.End;
-                lowLine = line.Digits;
-                lowKey = KeyOf(line.Digits);
+                from = {line.End, line.Digits, KeyOf(line.Digits)};
             } else {
                 high = start;
                 highLine = line.Digits;
@@ -150,6 +160,12 @@ public:
             }
         }
         return std::nullopt;
+    }
+
+    [[nodiscard]] std::optional<std::uint64_t> Find(const std::uint8_t* target) const
+    {
+        TLowerBound from;
+        return Find(target, from);
     }
 
     // Every line in order, each checked.
@@ -164,12 +180,12 @@ public:
     }
 
 private:
-    std::optional<std::uint64_t> Scan(std::size_t start, std::size_t end, const char* lowLine,
-                                      const std::uint8_t* target) const
+    std::optional<std::uint64_t> Scan(std::size_t end, const std::uint8_t* target,
+                                      TLowerBound& from) const
     {
-        while (start < end) {
-            const TLine line = ParseAt(start);
-            if (lowLine != nullptr && CompareLines(lowLine, line.Digits) > 0) {
+        while (from.Start < end) {
+            const TLine line = ParseAt(from.Start);
+            if (from.Line != nullptr && CompareLines(from.Line, line.Digits) > 0) {
                 throw TBreachListError(Subject + " is not ordered by hash.");
             }
             const int order = Compare(line.Digits, target);
@@ -179,8 +195,7 @@ private:
             if (order > 0) {
                 break;
             }
-            lowLine = line.Digits;
-            start = line.End;
+            from = {line.End, line.Digits, KeyOf(line.Digits)};
         }
         return std::nullopt;
     }
@@ -315,6 +330,14 @@ private:
     const std::string& Subject;
 };
 
+std::optional<TLeak> Found(const std::optional<std::uint64_t>& count)
+{
+    if (count) {
+        return TLeak{TLeakSource::Corpus, count, {}};
+    }
+    return std::nullopt;
+}
+
 class TBreachFile final : public TBreachList
 {
 public:
@@ -328,11 +351,24 @@ public:
 
     std::optional<TLeak> Find(const TSha1Digest& hash) const override
     {
-        const TNibbles nibbles = ToNibbles(hash);
-        if (const std::optional<std::uint64_t> count = Lines.Find(nibbles.data())) {
-            return TLeak{TLeakSource::Corpus, count, {}};
+        return Found(Lines.Find(ToNibbles(hash).data()));
+    }
+
+    // In order of hash, each search starting where the last one ended: the guesses then
+    // land a few lines from the line sought, and the pages read lie in order, where one
+    // lookup alone guesses across the whole file.
+    void FindEach(std::span<const TSha1Digest> hashes,
+                  std::span<std::optional<TLeak>> found) const override
+    {
+        std::vector<std::uint32_t> order(hashes.size());
+        std::iota(order.begin(), order.end(), 0U);
+        std::sort(order.begin(), order.end(), [&](std::uint32_t one, std::uint32_t other) {
+            return hashes[one] < hashes[other];
+        });
+        TLowerBound from;
+        for (const std::uint32_t index : order) {
+            found[index] = Found(Lines.Find(ToNibbles(hashes[index]).data(), from));
         }
-        return std::nullopt;
     }
 
 private:
@@ -432,10 +468,7 @@ public:
         const std::string subject = "The range file " + path;
         const TSortedLines lines(text, kSuffixDigits, subject);
         lines.CheckEnds();
-        if (const std::optional<std::uint64_t> count = lines.Find(nibbles.data() + kPrefixDigits)) {
-            return TLeak{TLeakSource::Corpus, count, {}};
-        }
-        return std::nullopt;
+        return Found(lines.Find(nibbles.data() + kPrefixDigits));
     }
 
     // The whole range file of a five-digit prefix; path is set to its path for messages.

@@ -12,6 +12,14 @@
 
 namespace kestrix {
 
+void TBreachList::FindEach(std::span<const TSha1Digest> hashes,
+                           std::span<std::optional<TLeak>> found) const
+{
+    for (std::size_t index = 0; index < hashes.size(); ++index) {
+        found[index] = Find(hashes[index]);
+    }
+}
+
 std::unique_ptr<TBreachList> OpenBreachList(const std::string& path)
 {
     TReadDescriptor file = OpenForReading(-1, path, "the breach list", path);

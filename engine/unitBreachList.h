@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -27,6 +28,11 @@ public:
     virtual ~TBreachList() = default;
     // Throws TBreachListError when the lookup finds the data broken.
     [[nodiscard]] virtual std::optional<TLeak> Find(const TSha1Digest& hash) const = 0;
+    // Looks every hash up, each answer in found at its hash's place (found is as long as
+    // hashes); lists that read faster in order of hash take them so. Throws TBreachListError
+    // when a lookup finds the data broken.
+    virtual void FindEach(std::span<const TSha1Digest> hashes,
+                          std::span<std::optional<TLeak>> found) const;
 };
 
 // Opens what is at path: a single file ordered by hash, a folder of range files, or a filter.

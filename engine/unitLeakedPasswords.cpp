@@ -1,6 +1,7 @@
 #include "engine/unitLeakedPasswords.h"
 
 #include <utility>
+#include <vector>
 
 #include "engine/unitBreachList.h"
 #include "engine/unitCommonPasswords.h"
@@ -37,6 +38,25 @@ std::optional<TLeak> TLeakedPasswords::Find(std::string_view password) const
         }
     }
     return FindBuiltIn(password);
+}
+
+void TLeakedPasswords::FindEach(std::span<const std::string_view> passwords,
+                                std::span<std::optional<TLeak>> found) const
+{
+    if (Breaches) {
+        // The hashes stand for the passwords: they go as the passwords' copies go.
+        std::vector<TSha1Digest, TWipingAllocator<TSha1Digest>> hashes;
+        hashes.reserve(passwords.size());
+        for (const std::string_view password : passwords) {
+            hashes.push_back(LeakHash(password));
+        }
+        Breaches->FindEach(hashes, found);
+    }
+    for (std::size_t index = 0; index < passwords.size(); ++index) {
+        if (!found[index]) {
+            found[index] = FindBuiltIn(passwords[index]);
+        }
+    }
 }
 
 std::optional<TLeak> TLeakedPasswords::FindBuiltIn(std::string_view password) const

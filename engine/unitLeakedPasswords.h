@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,11 @@ public:
     // Looks a Windows-1252 password up: the breach list's answer, with its count, wins over
     // the built-in list's. Throws TBreachListError when the breach list turns out broken.
     [[nodiscard]] std::optional<TLeak> Find(std::string_view password) const;
+    // Looks every password up as Find does, each answer in found at its password's place
+    // (found is as long as passwords): a breach list answers a batch far faster than as many
+    // lookups one by one. Throws TBreachListError.
+    void FindEach(std::span<const std::string_view> passwords,
+                  std::span<std::optional<TLeak>> found) const;
     // The built-in list alone, as when the breach list could not answer.
     [[nodiscard]] std::optional<TLeak> FindBuiltIn(std::string_view password) const;
 

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -619,6 +620,58 @@ TEST(CheckCommand, BreachListFoundBrokenMidRunStopsTheRun)
         EXPECT_EQ(ratings[0]["leaked"],
                   nlohmann::json::parse(R"({"source":"corpus","count":9545824})"));
     }
+}
+
+// More lines than one batch holds, rated on several threads, come out as one thread writes
+// them: every block and every message in input order, the breach list's answers too.
+TEST(CheckCommand, JobsKeepTheOutputOfOneThread)
+{
+    const TTempFolder folder;
+    std::vector<std::pair<std::string, std::uint64_t>> leaked;
+    std::mt19937 random(5);
+    std::string input;
+    const std::string printable =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!#$%&*+-=?@^_~";
+    for (int line = 0; line < 150000; ++line) {
+        switch (random() % 50) {
+            case 0:
+                input += "";  // refused: nothing to rate
+                break;
+            case 1:
+                input += kMalformed;  // refused: not UTF-8
+                break;
+            case 2:
+                input += "Summer2023!";  // a common password in disguise
+                break;
+            default: {
+                std::string password;
+                for (std::uint32_t length = 4 + random() % 14; length > 0; --length) {
+                    password += printable[random() % printable.size()];
+                }
+                if (random() % 8 == 0) {
+                    leaked.emplace_back(password, 1 + random() % 1000);
+                }
+                input += password;
+            }
+        }
+        input += '\n';
+    }
+    const std::string corpus = folder.File("corpus.txt");
+    WriteBreachCorpus(corpus, leaked);
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"check"}, {"check", "--json", "--breaches", corpus}}) {
+        std::vector<std::string> one = options;
+        one.insert(one.end(), {"--jobs", "1"});
+        std::vector<std::string> three = options;
+        three.insert(three.end(), {"--jobs", "3"});
+        const TRun alone = RunCli(one, input, {.Merged = true});
+        const TRun shared = RunCli(three, input, {.Merged = true});
+        EXPECT_EQ(alone.Status, 1);
+        EXPECT_EQ(shared.Status, 1);
+        EXPECT_TRUE(alone.Out == shared.Out) << "the outputs differ";
+        EXPECT_NE(alone.Out.find("Line 149"), std::string::npos);
+    }
+    EXPECT_EQ(RunCli({"check", "--jobs", "0", "a"}).Status, 2);
 }
 
 // --breaches names the list whatever the environment says, and the list the environment

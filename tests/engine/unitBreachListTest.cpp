@@ -72,12 +72,31 @@ void ExpectFindsExactly(const TBreachList& list, const std::vector<TBreachEntry>
                                    ? std::optional<std::uint64_t>(entry.Count)
                                    : std::nullopt);
     }
-    if (source != TLeakSource::Corpus) {
-        return;  // a filter may find an absent hash now and then: measured apart
-    }
+    // A batch in no order, with hashes twice and the ends of the hash range, gets the
+    // answers of lookups one by one.
     TSha1Digest below{};
     TSha1Digest top;
     top.fill(0xFF);
+    std::vector<TSha1Digest> batch = {below, top, top};
+    for (const TBreachEntry& entry : entries) {
+        batch.push_back(entry.Hash);
+        batch.push_back(Above(entry.Hash));
+    }
+    batch.push_back(entries.front().Hash);
+    std::shuffle(batch.begin(), batch.end(), std::mt19937(7));
+    std::vector<std::optional<TLeak>> found(batch.size());
+    list.FindEach(batch, found);
+    for (std::size_t index = 0; index < batch.size(); ++index) {
+        const std::optional<TLeak> alone = list.Find(batch[index]);
+        ASSERT_EQ(found[index].has_value(), alone.has_value()) << HexText(batch[index], false);
+        if (alone) {
+            EXPECT_EQ(found[index]->Source, alone->Source);
+            EXPECT_EQ(found[index]->Count, alone->Count);
+        }
+    }
+    if (source != TLeakSource::Corpus) {
+        return;  // a filter may find an absent hash now and then: measured apart
+    }
     EXPECT_FALSE(list.Find(below).has_value());
     EXPECT_FALSE(list.Find(top).has_value());
     for (std::size_t index = 0; index + 1 < entries.size(); ++index) {
@@ -189,6 +208,13 @@ TEST(OpenBreachList, ALookupThatMeetsDisorderSaysSo)
         }
     }
     EXPECT_GT(refused, 2900);
+    std::vector<TSha1Digest> batch;
+    for (const TBreachEntry& entry : entries) {
+        batch.push_back(entry.Hash);
+    }
+    std::vector<std::optional<TLeak>> found(batch.size());
+    EXPECT_EQ(ErrorOf([&] { list->FindEach(batch, found); }),
+              "The breach list " + path + " is not ordered by hash.");
 }
 
 TEST(OpenBreachList, FindsEveryEntryOfARangeFolderInEitherCase)
