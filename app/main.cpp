@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include <QLocale>
+
 #include "app/unitCommandLine.h"
 #include "app/unitDesktopPointer.h"
 #include "app/unitDisplayCheck.h"
@@ -12,6 +14,7 @@
 #include "app/unitMain.h"
 #include "app/unitPointerTracker.h"
 #include "app/unitSessionBus.h"
+#include "app/unitTranslations.h"
 #include "engine/unitEntropy.h"
 #include "support/unitCoreDumps.h"
 #include "support/unitCounter.h"
@@ -67,6 +70,7 @@ int main(int argc, char* argv[])
         TApplication application(argc, argv);
         TDesktopPointerSource::KeepConnectionLossQuiet();
         QApplication::setApplicationName(QStringLiteral("Kestrix"));
+        InstallTranslations(application, QLocale::system());
         LoadWindowFonts();
         TPointerTracker tracker(pointer);
         application.installEventFilter(&tracker);

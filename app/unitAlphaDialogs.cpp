@@ -57,16 +57,16 @@ TAlphaDialog::TAlphaDialog(QWidget* parent)
 {
     new TFixedWindowKeeper(*this);
     new TModalDialogKeeper(*this);
-    setWindowTitle(QStringLiteral("Confirm"));
+    setWindowTitle(tr("Confirm"));
     setFont(TahomaFont(13));
     resize(204, 99);
     pnlCaption = new QFrame(this);
     pnlCaption->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     pnlCaption->setGeometry(4, 4, 196, 58);
-    imConfirm = MakePicture(pnlCaption, "confirm_48", QStringLiteral("Question"));
-    imInfo = MakePicture(pnlCaption, "info_48", QStringLiteral("Information"));
-    imWarning = MakePicture(pnlCaption, "warning_48", QStringLiteral("Warning"));
-    imError = MakePicture(pnlCaption, "error_48", QStringLiteral("Error"));
+    imConfirm = MakePicture(pnlCaption, "confirm_48", tr("Question"));
+    imInfo = MakePicture(pnlCaption, "info_48", tr("Information"));
+    imWarning = MakePicture(pnlCaption, "warning_48", tr("Warning"));
+    imError = MakePicture(pnlCaption, "error_48", tr("Error"));
     lCaption = new QLabel(pnlCaption);
     lCaption->move(64, 6);
     lCaption->setWordWrap(false);
@@ -205,7 +205,7 @@ void ShowAlphaMessage(const QString& message, const QString& buttons, QWidget* p
     auto dialog = std::make_unique<TAlphaDialog>(parent);
     ShownDialog = dialog.get();
     try {
-        dialog->ShowDialog(QStringLiteral("Error"), message, buttons, kDialogError);
+        dialog->ShowDialog(TAlphaDialog::tr("Error"), message, buttons, kDialogError);
     } catch (...) {
         ShownDialog = nullptr;
         throw;

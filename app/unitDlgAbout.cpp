@@ -58,7 +58,7 @@ TDlgAbout::TDlgAbout(const QString& version, const QString& build, QWidget* pare
     new TFixedWindowKeeper(*this);
     new TModalDialogKeeper(*this);
     setObjectName(QStringLiteral("dlgAbout"));
-    setWindowTitle(QStringLiteral("About"));
+    setWindowTitle(tr("About"));
     setFont(TahomaFont(13));
     setFixedSize(377, 219);
     // Centred on the screen, not over the main window: a dialog would otherwise place itself
@@ -89,13 +89,13 @@ TDlgAbout::TDlgAbout(const QString& version, const QString& build, QWidget* pare
     pnlMain->setMidLineWidth(0);
     pnlMain->setGeometry(4, 56, 369, 129);
     imNotice = MakeImage(pnlMain, ilSmall(), kSmallInfo, 51, 31);
-    imNotice->setAccessibleName(QStringLiteral("Notice"));
-    lNotice = new QLabel(QStringLiteral("Free software, without any warranty."), pnlMain);
+    imNotice->setAccessibleName(tr("Notice"));
+    lNotice = new QLabel(tr("Free software, without any warranty."), pnlMain);
     lNotice->move(75, 31);
     lNotice->adjustSize();
     SetTextColor(*lNotice, kCaptionColor);
     bimSite = MakeImage(pnlMain, ilSmall(), kSmallWeb, 51, 55);
-    bimSite->setAccessibleName(QStringLiteral("Web site"));
+    bimSite->setAccessibleName(tr("Web site"));
     lSite = new QLabel(QString::fromLatin1(kWebSiteHost), pnlMain);
     QFont underlined = lSite->font();
     underlined.setUnderline(true);
@@ -107,12 +107,12 @@ TDlgAbout::TDlgAbout(const QString& version, const QString& build, QWidget* pare
     lSite->setStyleSheet(
         QStringLiteral("QLabel { border: 1px solid transparent; }"
                        "QLabel:focus { border: 1px dotted rgb(59, 90, 130); }"));
-    lSite->setAccessibleDescription(QStringLiteral("Opens the web site; Enter or Space"));
+    lSite->setAccessibleDescription(tr("Opens the web site; Enter or Space"));
     lSite->move(74, 54);
     lSite->adjustSize();
     lSite->installEventFilter(this);
 
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK = new QPushButton(tr("OK"), this);
     btnOK->setGeometry(284, 190, 85, 25);
     btnOK->setDefault(true);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
@@ -121,7 +121,7 @@ TDlgAbout::TDlgAbout(const QString& version, const QString& build, QWidget* pare
 
 QString TDlgAbout::VersionLine(const QString& version, const QString& build)
 {
-    return QStringLiteral("Version: %1 (Build %2)").arg(version, build);
+    return tr("Version: %1 (Build %2)").arg(version, build);
 }
 
 void TDlgAbout::keyPressEvent(QKeyEvent* event)

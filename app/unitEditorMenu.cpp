@@ -180,16 +180,15 @@ TEditorMenu::TEditorMenu(QObject* parent) : QObject(parent), pmEditors(std::make
     pmEditors->setObjectName(QStringLiteral("pmEditors"));
     pmEditors->setFont(TahomaFont(13));
     QMenu& menu = *pmEditors;
-    mnEditUndo = AddItem(menu, QStringLiteral("mnEditUndo"), QStringLiteral("Undo"), "back_24");
+    mnEditUndo = AddItem(menu, QStringLiteral("mnEditUndo"), tr("Undo"), "back_24");
     mnEditorsSeparator1 = AddSeparator(menu, QStringLiteral("mnEditorsSeparator1"));
-    mnEditCut = AddItem(menu, QStringLiteral("mnEditCut"), QStringLiteral("Cut"), "cut_24");
-    mnEditCopy = AddItem(menu, QStringLiteral("mnEditCopy"), QStringLiteral("Copy"), "copy_24");
-    mnEditPaste = AddItem(menu, QStringLiteral("mnEditPaste"), QStringLiteral("Paste"), "paste_24");
-    mnEditDelete =
-        AddItem(menu, QStringLiteral("mnEditDelete"), QStringLiteral("Delete"), "del_24");
+    mnEditCut = AddItem(menu, QStringLiteral("mnEditCut"), tr("Cut"), "cut_24");
+    mnEditCopy = AddItem(menu, QStringLiteral("mnEditCopy"), tr("Copy"), "copy_24");
+    mnEditPaste = AddItem(menu, QStringLiteral("mnEditPaste"), tr("Paste"), "paste_24");
+    mnEditDelete = AddItem(menu, QStringLiteral("mnEditDelete"), tr("Delete"), "del_24");
     mnEditorsSeparator2 = AddSeparator(menu, QStringLiteral("mnEditorsSeparator2"));
     mnEditSelectAll =
-        AddItem(menu, QStringLiteral("mnEditSelectAll"), QStringLiteral("Select All"), "doc_ok_24");
+        AddItem(menu, QStringLiteral("mnEditSelectAll"), tr("Select All"), "doc_ok_24");
     connect(mnEditUndo, &QAction::triggered, this, &TEditorMenu::mnEditUndoClick);
     connect(mnEditCut, &QAction::triggered, this, &TEditorMenu::mnEditCutClick);
     connect(mnEditCopy, &QAction::triggered, this, &TEditorMenu::mnEditCopyClick);

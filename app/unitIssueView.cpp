@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 
+#include "app/unitEngineTexts.h"
 #include "app/unitImageLists.h"
 #include "model/unitIssue.h"
 #include "support/unitTextConversion.h"
@@ -43,16 +44,16 @@ QVariant TIssueModel::CellData(const TViewRow& row, int column, int role) const
         return {};
     }
     if (role == Qt::DisplayRole) {
-        return QString::fromStdString(Cp1252ToUtf8(issue->Text));
+        return TranslateFinding(QString::fromStdString(Cp1252ToUtf8(issue->Text)));
     }
     if (role == Qt::AccessibleTextRole) {
         // The row's picture tells a suggestion from a warning; a screen reader says it.
-        const QString text = QString::fromStdString(Cp1252ToUtf8(issue->Text));
+        const QString text = TranslateFinding(QString::fromStdString(Cp1252ToUtf8(issue->Text)));
         switch (issue->Kind) {
             case kIssueSuggestion:
-                return QStringLiteral("Suggestion: ") + text;
+                return tr("Suggestion: %1").arg(text);
             case kIssueWarning:
-                return QStringLiteral("Warning: ") + text;
+                return tr("Warning: %1").arg(text);
             default:
                 return text;
         }

@@ -40,6 +40,7 @@
 #include "app/unitColorRoutines.h"
 #include "app/unitDlgAbout.h"
 #include "app/unitEditorMenu.h"
+#include "app/unitEngineTexts.h"
 #include "app/unitFixedWindow.h"
 #include "app/unitFonts.h"
 #include "app/unitImageLists.h"
@@ -146,11 +147,11 @@ QString FromSingleByte(std::string_view text)
 // window, which the desktop keeps above it and never minimises on its own.
 QString AskSaveFileName(QWidget* parent)
 {
-    QFileDialog dialog(parent, QStringLiteral("Save Passwords"));
+    QFileDialog dialog(parent, TfrmMain::tr("Save Passwords"));
     dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters({QStringLiteral("Text Files (*.txt)"), QStringLiteral("All Files (*)")});
+    dialog.setNameFilters({TfrmMain::tr("Text Files (*.txt)"), TfrmMain::tr("All Files (*)")});
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     dialog.setSizeGripEnabled(true);
     new TModalDialogKeeper(dialog);
@@ -166,14 +167,15 @@ QString AskBreachListPath(QWidget* parent)
 {
     TAlphaDialog chooser(parent);
     const int answer = chooser.ShowDialog(
-        QStringLiteral("Breach List"),
-        QStringLiteral("Look passwords up in a downloaded breach list: a single file, a filter "
-                       "made from one, or a folder of range files."),
-        QStringLiteral("File...|Folder...|Cancel"), kDialogConfirm);
+        TfrmMain::tr("Breach List"),
+        TfrmMain::tr("Look passwords up in a downloaded breach list: a single file, a filter "
+                     "made from one, or a folder of range files."),
+        //: The dialog's buttons, separated by "|".
+        TfrmMain::tr("File...|Folder...|Cancel"), kDialogConfirm);
     if (answer != 1 && answer != 2) {
         return {};
     }
-    QFileDialog dialog(parent, QStringLiteral("Breach List"));
+    QFileDialog dialog(parent, TfrmMain::tr("Breach List"));
     dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     dialog.setFileMode(answer == 1 ? QFileDialog::ExistingFile : QFileDialog::Directory);
@@ -214,11 +216,11 @@ void Announce(QWidget* control, const QString& text)
     QAccessible::updateAccessibility(&event);
 }
 
-// What the strength bar stands for while it shows no result.
-QString StrengthScale(const TfrmMain& window)
+// What the strength bar stands for while it shows no result: from the label at its weak end
+// to the one at its strong end, in one phrase, since not every language lowers a noun's case.
+QString StrengthScale()
 {
-    return window.lWeakPassword->text() + QStringLiteral(" to ") +
-           window.lStrongPassword->text().toLower();
+    return TfrmMain::tr("Weak password to strong password");
 }
 
 // A focused button that greys out passes the focus on down the tab order, into the list;
@@ -235,32 +237,32 @@ void NameControls(TfrmMain& window)
 {
     window.lPasswordLength->setBuddy(window.sePasswordLength);
     Describe(window.sePasswordLength, NameFromLabel(window.lPasswordLength),
-             QStringLiteral("Characters in each password, 3 to 100"));
+             TfrmMain::tr("Characters in each password, 3 to 100"));
     window.lPasswordsCount->setBuddy(window.sePasswordsCount);
     Describe(window.sePasswordsCount, NameFromLabel(window.lPasswordsCount),
-             QStringLiteral("Passwords to generate, 1 to 1000"));
+             TfrmMain::tr("Passwords to generate, 1 to 1000"));
     window.lAllowedChars->setBuddy(window.memoAllowedChars);
     Describe(window.memoAllowedChars, NameFromLabel(window.lAllowedChars),
-             QStringLiteral("The characters passwords are made of"));
+             TfrmMain::tr("The characters passwords are made of"));
     Describe(window.cbReadable, window.cbReadable->text(),
-             QStringLiteral("Makes passwords easier to read out"));
+             TfrmMain::tr("Makes passwords easier to read out"));
     Describe(window.btnGenerate, window.actGenerate->text(),
-             QStringLiteral("Generates the passwords"));
-    Describe(window.btnStop, window.actStop->text(), QStringLiteral("Stops generating passwords"));
-    Describe(window.vtPasswords, QStringLiteral("Passwords"),
-             QStringLiteral("Generated passwords with their strength in bits and quality; "
-                            "Enter checks the selected one, Ctrl+C copies it"));
-    window.imgTab->setAccessibleName(QStringLiteral("Allowed character tools"));
+             TfrmMain::tr("Generates the passwords"));
+    Describe(window.btnStop, window.actStop->text(), TfrmMain::tr("Stops generating passwords"));
+    Describe(window.vtPasswords, TfrmMain::tr("Passwords"),
+             TfrmMain::tr("Generated passwords with their strength in bits and quality; "
+                          "Enter checks the selected one, Ctrl+C copies it"));
+    window.imgTab->setAccessibleName(TfrmMain::tr("Allowed character tools"));
 
     window.lEnterPassword->setBuddy(window.editPassword);
     // The label beside it is read out with the field; the description adds the key.
-    Describe(window.editPassword, QStringLiteral("Password"),
-             QStringLiteral("Enter checks the password"));
+    Describe(window.editPassword, TfrmMain::tr("Password"),
+             TfrmMain::tr("Enter checks the password"));
     Describe(window.btnCheckPassword, window.btnCheckPassword->text(),
-             QStringLiteral("Checks the strength of the password"));
-    Describe(window.pbPasswordStrength, QStringLiteral("Password strength"), StrengthScale(window));
-    Describe(window.vtIssues, QStringLiteral("Findings"),
-             QStringLiteral("Strength, verdict, suggestions and warnings for the password"));
+             TfrmMain::tr("Checks the strength of the password"));
+    Describe(window.pbPasswordStrength, TfrmMain::tr("Password strength"), StrengthScale());
+    Describe(window.vtIssues, TfrmMain::tr("Findings"),
+             TfrmMain::tr("Strength, verdict, suggestions and warnings for the password"));
 }
 
 }  // namespace
@@ -359,8 +361,8 @@ void TfrmMain::CreateFrame()
     setCentralWidget(PageControl);
     tsGeneratePasswords = new QWidget;
     tsCheckPassword = new QWidget;
-    PageControl->addTab(tsGeneratePasswords, QStringLiteral("Generate Passwords"));
-    PageControl->addTab(tsCheckPassword, QStringLiteral("Check Password Strength"));
+    PageControl->addTab(tsGeneratePasswords, tr("Generate Passwords"));
+    PageControl->addTab(tsCheckPassword, tr("Check Password Strength"));
 
     QStatusBar* bar = statusBar();
     bar->setSizeGripEnabled(false);
@@ -377,10 +379,9 @@ void TfrmMain::CreateFrame()
         StatusPanels[panel]->setFrameShadow(QFrame::Sunken);
         panelLeft += kPanelWidths[panel];
     }
-    StatusPanels[0]->setText(
-        QStringLiteral("Move the mouse pointer chaotically to increase entropy"));
+    StatusPanels[0]->setText(tr("Move the mouse pointer chaotically to increase entropy"));
     // A named label keeps its refreshes, five a second, from a screen reader.
-    StatusPanels[1]->setAccessibleName(QStringLiteral("Entropy digest"));
+    StatusPanels[1]->setAccessibleName(tr("Entropy digest"));
 
     SkinManager = new TSkinManager(this);
     connect(SkinManager, &TSkinManager::AfterChange, this, &TfrmMain::SkinManagerAfterChange);
@@ -396,11 +397,11 @@ void TfrmMain::CreateFrame()
 
 void TfrmMain::CreateActions()
 {
-    actGenerate = new QAction(QStringLiteral("Generate"), this);
-    actStop = new QAction(QStringLiteral("Stop"), this);
-    actSavePasswords = new QAction(QStringLiteral("Save Passwords..."), this);
-    actCopy = new QAction(QStringLiteral("Copy To Clipboard"), this);
-    actCheckFocused = new QAction(QStringLiteral("Check Password Strength"), this);
+    actGenerate = new QAction(tr("Generate"), this);
+    actStop = new QAction(tr("Stop"), this);
+    actSavePasswords = new QAction(tr("Save Passwords..."), this);
+    actCopy = new QAction(tr("Copy To Clipboard"), this);
+    actCheckFocused = new QAction(tr("Check Password Strength"), this);
     // Buttons show the 16-pixel pictures, menus the 24-pixel ones.
     actGenerate->setIcon(ilSmall().Icon(kSmallPlay));
     actStop->setIcon(ilSmall().Icon(kSmallStop));
@@ -417,28 +418,26 @@ void TfrmMain::CreateActions()
 void TfrmMain::CreateMenus()
 {
     // Alt+F and Alt+H open the menus; the shortcuts are the ones Linux programs use.
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    QMenu* file = menuBar()->addMenu(tr("&File"));
     mnSavePasswords = actSavePasswords;
     mnSavePasswords->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     file->addAction(mnSavePasswords);
-    mnBreachList = file->addAction(ilMain().Icon(QStringLiteral("doc_ok_24")),
-                                   QStringLiteral("Breach List..."));
-    mnNoBreachList =
-        file->addAction(ilMain().Icon(QStringLiteral("del_24")), QStringLiteral("No Breach List"));
+    mnBreachList =
+        file->addAction(ilMain().Icon(QStringLiteral("doc_ok_24")), tr("Breach List..."));
+    mnNoBreachList = file->addAction(ilMain().Icon(QStringLiteral("del_24")), tr("No Breach List"));
     file->addSeparator();
-    mnExit = file->addAction(ilMain().Icon(QStringLiteral("door_24")), QStringLiteral("Exit"));
+    mnExit = file->addAction(ilMain().Icon(QStringLiteral("door_24")), tr("Exit"));
     mnExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
-    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-    mnOnlineHelp = help->addAction(ilMain().Icon(QStringLiteral("book_24")),
-                                   QStringLiteral("On-line Help..."));
-    mnSendFeedback = help->addAction(ilMain().Icon(QStringLiteral("contact_24")),
-                                     QStringLiteral("Send Feedback..."));
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    mnOnlineHelp = help->addAction(ilMain().Icon(QStringLiteral("book_24")), tr("On-line Help..."));
+    mnSendFeedback =
+        help->addAction(ilMain().Icon(QStringLiteral("contact_24")), tr("Send Feedback..."));
     help->addSeparator();
     mnCheckForUpdates = help->addAction(ilMain().Icon(QStringLiteral("web_download_24")),
-                                        QStringLiteral("Check For Updates..."));
+                                        tr("Check For Updates..."));
     help->addSeparator();
-    mnAbout = help->addAction(ilMain().Icon(QStringLiteral("help_24")), QStringLiteral("About"));
+    mnAbout = help->addAction(ilMain().Icon(QStringLiteral("help_24")), tr("About"));
 
     connect(mnBreachList, &QAction::triggered, this, &TfrmMain::mnBreachListClick);
     connect(mnNoBreachList, &QAction::triggered, this, &TfrmMain::mnNoBreachListClick);
@@ -458,21 +457,21 @@ void TfrmMain::CreateMenus()
 void TfrmMain::CreateGeneratePage()
 {
     QWidget* page = tsGeneratePasswords;
-    lPasswordLength = MakeLabel(page, QStringLiteral("Length:"), {10, 10, 50, 16});
+    lPasswordLength = MakeLabel(page, tr("Length:"), {10, 10, 50, 16});
     sePasswordLength = new TSpinField(page);
     sePasswordLength->setGeometry(10, 28, 95, 24);
     sePasswordLength->setRange(TGenerateOptions::kMinLength, TGenerateOptions::kMaxLength);
     sePasswordLength->setValue(8);
     StyleEditor(sePasswordLength);
 
-    lPasswordsCount = MakeLabel(page, QStringLiteral("Number:"), {10, 60, 54, 16});
+    lPasswordsCount = MakeLabel(page, tr("Number:"), {10, 60, 54, 16});
     sePasswordsCount = new TSpinField(page);
     sePasswordsCount->setGeometry(10, 78, 95, 24);
     sePasswordsCount->setRange(TGenerateOptions::kMinNumber, TGenerateOptions::kMaxNumber);
     sePasswordsCount->setValue(10);
     StyleEditor(sePasswordsCount);
 
-    lAllowedChars = MakeLabel(page, QStringLiteral("Allowed Characters:"), {113, 10, 132, 16});
+    lAllowedChars = MakeLabel(page, tr("Allowed Characters:"), {113, 10, 132, 16});
     imgTab = new QLabel(page);
     imgTab->setGeometry(440, 10, 64, 18);
     imgTab->setPixmap(EmbeddedPicture(QStringLiteral("tab_strip"))
@@ -489,9 +488,9 @@ void TfrmMain::CreateGeneratePage()
     bimInclude = makeImage(467, kSmallInclude);
     bimExclude = makeImage(486, kSmallRemove);
     // The pictures carry no caption: the pointer's hint names them.
-    bimPresets->setToolTip(QStringLiteral("Presets"));
-    bimInclude->setToolTip(QStringLiteral("Include Characters"));
-    bimExclude->setToolTip(QStringLiteral("Exclude Characters"));
+    bimPresets->setToolTip(tr("Presets"));
+    bimInclude->setToolTip(tr("Include Characters"));
+    bimExclude->setToolTip(tr("Exclude Characters"));
 
     memoAllowedChars = new QPlainTextEdit(page);
     memoAllowedChars->setGeometry(113, 28, 391, 74);
@@ -502,7 +501,7 @@ void TfrmMain::CreateGeneratePage()
     SetAllowedCharsText(QString::fromLatin1(kDefaultAllowedChars.data(),
                                             static_cast<qsizetype>(kDefaultAllowedChars.size())));
 
-    cbReadable = new QCheckBox(QStringLiteral("Readable"), page);
+    cbReadable = new QCheckBox(tr("Readable"), page);
     cbReadable->setGeometry(512, 25, 78, 22);
 
     btnGenerate = MakeActionButton(page, actGenerate, {512, 52, 95, 25});
@@ -555,15 +554,14 @@ void TfrmMain::CreateCheckPage()
 {
     QWidget* page = tsCheckPassword;
     lEnterPassword =
-        MakeLabel(page, QStringLiteral("Enter a password and click the \"Check\" button:"),
-                  {10, 10, 306, 16});
+        MakeLabel(page, tr("Enter a password and click the \"Check\" button:"), {10, 10, 306, 16});
     editPassword = new QLineEdit(page);
     editPassword->setGeometry(10, 28, 500, 24);
     StyleEditor(editPassword);
-    btnCheckPassword = new QPushButton(ilSmall().Icon(kSmallCheck), QStringLiteral("Check"), page);
+    btnCheckPassword = new QPushButton(ilSmall().Icon(kSmallCheck), tr("Check"), page);
     btnCheckPassword->setGeometry(512, 28, 95, 25);
-    lWeakPassword = MakeLabel(page, QStringLiteral("Weak password"), {10, 60, 103, 16});
-    lStrongPassword = MakeLabel(page, QStringLiteral("Strong password"), {496, 60, 111, 16});
+    lWeakPassword = MakeLabel(page, tr("Weak password"), {10, 60, 103, 16});
+    lStrongPassword = MakeLabel(page, tr("Strong password"), {496, 60, 111, 16});
     lStrongPassword->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     pbPasswordStrength = new QProgressBar(page);
     pbPasswordStrength->setGeometry(10, 78, 597, 24);
@@ -588,7 +586,7 @@ void TfrmMain::CreateCharMenus()
     pmPresets = new QMenu(this);
     for (const TCharPreset& preset : kCharPresets) {
         const QString text = FromSingleByte(preset.Text);
-        pmPresets->addAction(FromSingleByte(preset.Caption),
+        pmPresets->addAction(TranslateCharSetCaption(preset.Caption),
                              [this, text] { SetAllowedCharsText(text); });
     }
     // The settings keep at most kMaxCharsLength bytes: a longer text is refused as it comes in
@@ -601,10 +599,10 @@ void TfrmMain::CreateCharMenus()
             }
             memoAllowedChars->undo();
             if (Hooks.ShowMessage) {
-                Hooks.ShowMessage(QStringLiteral("The allowed chars can be at most %1 characters "
-                                                 "long, line breaks counting two.")
+                Hooks.ShowMessage(tr("The allowed chars can be at most %1 characters "
+                                     "long, line breaks counting two.")
                                       .arg(kMaxCharsLength),
-                                  QStringLiteral("OK"));
+                                  tr("OK"));
             }
         },
         Qt::QueuedConnection);
@@ -616,17 +614,16 @@ void TfrmMain::CreateCharMenus()
     };
     for (const TCharClass& charClass : kCharClasses) {
         const std::string_view chars = charClass.Chars;
-        pmInclude->addAction(FromSingleByte(charClass.Caption), [this, chars] {
+        pmInclude->addAction(TranslateCharSetCaption(charClass.Caption), [this, chars] {
             SetAllowedCharsText(
                 FromSingleByte(IncludeChars(AllowedSingleByte(AllowedCharsText()), chars)));
         });
-        pmExclude->addAction(FromSingleByte(charClass.Caption),
+        pmExclude->addAction(TranslateCharSetCaption(charClass.Caption),
                              [exclude, chars] { exclude(chars); });
     }
     // Not a class: the characters people confuse when they read or type a password.
     pmExclude->addSeparator();
-    pmExclude->addAction(QStringLiteral("Look-alike Characters"),
-                         [exclude] { exclude(kLookAlikeChars); });
+    pmExclude->addAction(tr("Look-alike Characters"), [exclude] { exclude(kLookAlikeChars); });
 
     // bimPresetsMouseDown and the others: any mouse button, or Space or Enter when the
     // picture has the focus, opens the picture's menu.
@@ -637,12 +634,12 @@ void TfrmMain::CreateCharMenus()
         QString name;
         QString description;
     } pictures[] = {
-        {bimPresets, pmPresets, QStringLiteral("Presets"),
-         QStringLiteral("Replaces the allowed characters by a preset set")},
-        {bimInclude, pmInclude, QStringLiteral("Include"),
-         QStringLiteral("Adds a class of characters to the allowed characters")},
-        {bimExclude, pmExclude, QStringLiteral("Exclude"),
-         QStringLiteral("Removes a class of characters from the allowed characters")},
+        {bimPresets, pmPresets, tr("Presets"),
+         tr("Replaces the allowed characters by a preset set")},
+        {bimInclude, pmInclude, tr("Include"),
+         tr("Adds a class of characters to the allowed characters")},
+        {bimExclude, pmExclude, tr("Exclude"),
+         tr("Removes a class of characters from the allowed characters")},
     };
     for (const auto& picture : pictures) {
         TorvaneImage* image = picture.image;
@@ -695,8 +692,8 @@ void TfrmMain::FormCreate()
             if (!sender.GetLookupError().empty() && !BreachListFailureShown) {
                 BreachListFailureShown = true;
                 ShowBreachListFailure(
-                    QStringLiteral("The breach list could not answer for this password, which was "
-                                   "looked up in the built-in list alone:\n%1")
+                    tr("The breach list could not answer for this password, which was "
+                       "looked up in the built-in list alone:\n%1")
                         .arg(QString::fromLocal8Bit(sender.GetLookupError())));
             }
         });
@@ -708,8 +705,8 @@ void TfrmMain::FormCreate()
     } catch (const TBreachListError& failure) {
         // The choice stays for the next start: the list may be on a disk not yet mounted.
         UseBreachList({});
-        ShowBreachListFailure(QStringLiteral("The breach list cannot be used:\n%1")
-                                  .arg(QString::fromLocal8Bit(failure.what())));
+        ShowBreachListFailure(
+            tr("The breach list cannot be used:\n%1").arg(QString::fromLocal8Bit(failure.what())));
     }
     GenerateThread = std::make_unique<TGenerateThread>(UiHandOff.get());
     GenerateThread->OnStart = [this] { GenerationStarted(); };
@@ -1038,8 +1035,7 @@ void TfrmMain::actGenerateExecute()
     const std::string allowedChars = AllowedSingleByte(AllowedCharsText());
     if (TrimControls(allowedChars).empty()) {
         if (Hooks.ShowMessage) {
-            Hooks.ShowMessage(QStringLiteral("Please specify the allowed chars."),
-                              QStringLiteral("OK"));
+            Hooks.ShowMessage(tr("Please specify the allowed chars."), tr("OK"));
         }
         memoAllowedChars->setFocus();
         return;
@@ -1078,9 +1074,9 @@ void TfrmMain::SavePasswordsTo(const QString& fileName)
     } catch (const TSafeFileError& failure) {
         if (Hooks.ShowMessage) {
             Hooks.ShowMessage(
-                QStringLiteral("The passwords were not saved to \"%1\":\n%2.")
+                tr("The passwords were not saved to \"%1\":\n%2.")
                     .arg(QFileInfo(fileName).fileName(), QString::fromLocal8Bit(failure.what())),
-                QStringLiteral("OK"));
+                tr("OK"));
         }
     }
 }
@@ -1126,9 +1122,9 @@ void TfrmMain::mnBreachListClick()
         UseBreachList(path);
     } catch (const TBreachListError& failure) {
         // The list in use stays: a wrong pick must not leave the user with less than before.
-        Hooks.ShowMessage(QStringLiteral("The breach list cannot be used:\n%1")
-                              .arg(QString::fromLocal8Bit(failure.what())),
-                          QStringLiteral("OK"));
+        Hooks.ShowMessage(
+            tr("The breach list cannot be used:\n%1").arg(QString::fromLocal8Bit(failure.what())),
+            tr("OK"));
         return;
     }
     BreachList = path;
@@ -1160,7 +1156,7 @@ void TfrmMain::ShowBreachListFailure(const QString& message)
         this,
         [this, message] {
             if (!Ending()) {
-                Hooks.ShowMessage(message, QStringLiteral("OK"));
+                Hooks.ShowMessage(message, tr("OK"));
             }
         },
         Qt::QueuedConnection);
@@ -1197,18 +1193,18 @@ void TfrmMain::btnCheckClick()
     const std::string_view password = TrimControls(text.Text);
     QString refusal;
     if (password.empty()) {
-        refusal = QStringLiteral("Please specify a password.");
+        refusal = tr("Please specify a password.");
     } else if (!text.Exact()) {
         // Rating the "?" that would stand in for them would rate a password nobody typed.
-        refusal = QStringLiteral("These characters cannot be rated: %1")
+        refusal = tr("These characters cannot be rated: %1")
                       .arg(QString::fromStdString(NameCharacters(text.Unconvertible)));
     }
     if (!refusal.isEmpty()) {
         IssueList->Clear();
         pbPasswordStrength->setValue(0);
-        pbPasswordStrength->setAccessibleDescription(StrengthScale(*this));
+        pbPasswordStrength->setAccessibleDescription(StrengthScale());
         if (Hooks.ShowMessage) {
-            Hooks.ShowMessage(refusal, QStringLiteral("OK"));
+            Hooks.ShowMessage(refusal, tr("OK"));
         }
         editPassword->setFocus();
         editPassword->selectAll();
@@ -1231,8 +1227,8 @@ void TfrmMain::GenerationFinished()
 {
     // Told once for the batch; the rows themselves are told as the user walks to them.
     const int count = PasswordList->Count();
-    Announce(vtPasswords, count == 1 ? QStringLiteral("1 password generated")
-                                     : QStringLiteral("%1 passwords generated").arg(count));
+    Announce(vtPasswords,
+             count == 1 ? tr("1 password generated") : tr("%1 passwords generated").arg(count));
     vtPasswords->ReportCurrent();
 }
 
@@ -1249,7 +1245,8 @@ void TfrmMain::ShowCheckResult(std::int32_t bits, std::int32_t quality, TIssueLi
     // The worker refills its list at its next check, so the copy is made before returning.
     CopyCheckIssues(issues, *IssueList);
     // The user hears the rating where the typing goes on, without the focus moving.
-    Announce(pbPasswordStrength, FromSingleByte(strength + " " + verdict));
+    Announce(pbPasswordStrength, TranslateFinding(FromSingleByte(strength)) + QLatin1Char(' ') +
+                                     TranslateFinding(FromSingleByte(verdict)));
     vtIssues->ReportCurrent();
 }
 

@@ -30,11 +30,11 @@ QVariant TPasswordModel::headerData(int section, Qt::Orientation orientation, in
     if (role == Qt::DisplayRole) {
         switch (section) {
             case kPasswordColumn:
-                return QStringLiteral("Password");
+                return tr("Password");
             case kBitsColumn:
-                return QStringLiteral("Bits");
+                return tr("Bits");
             case kQualityColumn:
-                return QStringLiteral("Quality");
+                return tr("Quality");
             default:
                 return {};
         }
@@ -72,9 +72,9 @@ QVariant TPasswordModel::CellData(const TViewRow& row, int column, int role) con
             case kPasswordColumn:
                 return QString::fromStdString(Cp1252ToUtf8(password->Password));
             case kBitsColumn:
-                return QStringLiteral("%1 bits").arg(password->Bits);
+                return tr("%1 bits").arg(password->Bits);
             case kQualityColumn:
-                return QStringLiteral("quality %1").arg(password->Quality);
+                return tr("quality %1").arg(password->Quality);
             default:
                 return {};
         }

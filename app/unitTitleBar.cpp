@@ -166,11 +166,11 @@ TTitleBar::TTitleBar(QWidget& window) : QWidget(&window), Window(window)
         return button;
     };
     if (minimisable) {
-        btnMinimise = makeButton(QStyle::SP_TitleBarMinButton, QStringLiteral("Minimize"));
+        btnMinimise = makeButton(QStyle::SP_TitleBarMinButton, tr("Minimize"));
         connect(btnMinimise, &QToolButton::clicked, this, [this] { Window.showMinimized(); });
     }
     if (closable) {
-        btnClose = makeButton(QStyle::SP_TitleBarCloseButton, QStringLiteral("Close"));
+        btnClose = makeButton(QStyle::SP_TitleBarCloseButton, tr("Close"));
         connect(btnClose, &QToolButton::clicked, this, [this] { Window.close(); });
     }
     setFixedHeight(std::max(fontMetrics().height(), kIconSize) + 2 * kInset);

@@ -4,13 +4,16 @@
 # Xvfb and weston give the window tests a virtual X server and a headless Wayland compositor;
 # openbox a window manager on the X server, whose say on what a dialog allows is tested;
 # fonts-wqy-microhei a face for Chinese, whose taller lines the message dialog must make room for;
-# qt6-base-private-dev lets the accessibility test switch on what a screen reader would.
+# qt6-base-private-dev lets the accessibility test switch on what a screen reader would;
+# qt6-tools-dev and qt6-l10n-tools build the window's catalogues (lupdate, lrelease), and
+# qt6-translations-l10n gives the toolkit's own dialogs the user's language.
 # Idempotent and quiet when everything is already there.
 set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config clang clang-format
     qt6-base-dev qt6-base-private-dev libgl-dev libxkbcommon-dev
+    qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
     libssl-dev zlib1g-dev libx11-dev libxtst-dev libwayland-dev
     libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
     fonts-wine fonts-dejavu-core fonts-dejavu-extra fonts-comic-neue fonts-wqy-microhei
