@@ -828,8 +828,9 @@ TEST(TNamedObjectList, ChecksumsOf2To31AndAboveAreMatched)
     AddNamed(list, {"b"});
     // Vary the name until the checksum needs the 32nd bit, which a signed reader would lose.
     for (int i = 0; i < 64; ++i) {
-        list.GetItem(0)->Name = "b";
-        list.GetItem(0)->Name += std::to_string(i);
+        std::string recordName = "b";  // built apart, for the same warning as in WriteRecords
+        recordName += std::to_string(i);
+        list.GetItem(0)->Name = std::move(recordName);
         list.SaveToFile(name);
         if (std::stoull(ReadFile(name + ".crc")) >= (1ull << 31)) {
             break;
