@@ -72,8 +72,8 @@ appstreamcli validate --no-net --pedantic "$metainfo" >"$work/appstream.log" ||
 # Strictly as stores validate; a metainfo with no translation at all is told so, and passes
 # only on that count.
 if ! appstream-util validate-strict --nonet "$metainfo" >"$work/appstream.log" 2>&1; then
-    grep '^•' "$work/appstream.log" | grep -v '^• translations-required' >"$work/appstream.problems" ||
-        true
+    grep '^•' "$work/appstream.log" | grep -v '^• translations-required' \
+        >"$work/appstream.problems" || true
     if [ -s "$work/appstream.problems" ] || grep -q 'xml:lang=' "$metainfo"; then
         cat "$work/appstream.log" >&2
         fail "the metainfo does not validate strictly"
@@ -96,7 +96,8 @@ exported=$(cd "$usr/share" && find applications metainfo icons -type f ! -name "
 # One version everywhere: the program's is the metainfo's newest release, which describes itself.
 version=$("$usr/bin/kestrix-cli" --version | awk '{print $NF}')
 release=$(grep -o '<release version="[^"]*"' "$metainfo" | head -n 1 | cut -d'"' -f2)
-[ "$release" = "$version" ] || fail "the metainfo's newest release is $release, the program is $version"
+[ "$release" = "$version" ] ||
+    fail "the metainfo's newest release is $release, the program is $version"
 sed -n '/<release /,/<\/release>/p' "$metainfo" | grep -q '<description>' ||
     fail "the metainfo's newest release has no description"
 
@@ -230,12 +231,13 @@ for copy in one two-longer; do
         cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null &&
             cmake --build build --parallel "$(nproc)" >"$work/$copy.log" 2>&1 &&
             DESTDIR="$work/$copy/stage" cmake --install build --prefix /usr >>"$work/$copy.log" &&
-            cpack --config build/CPackConfig.cmake -G DEB -B "$work/$copy/deb" >>"$work/$copy.log" 2>&1
+            cpack --config build/CPackConfig.cmake -G DEB -B "$work/$copy/deb" \
+                >>"$work/$copy.log" 2>&1
     ) || { tail -n 30 "$work/$copy.log" >&2; fail "the source release does not build in $copy"; }
 done
 for program in kestrix kestrix-cli; do
     hardening-check --nocfprotection "$work/one/stage/usr/bin/$program" >"$work/hardening.log" ||
-        { cat "$work/hardening.log" >&2; fail "$program built with a packager's flags is not hardened"; }
+        { cat "$work/hardening.log" >&2; fail "$program built by a packager is not hardened"; }
 done
 diff -r "$work/one/stage" "$work/two-longer/stage" >/dev/null ||
     fail "two builds of the same sources install different files: $(diff -rq "$work/one/stage" \
