@@ -70,6 +70,8 @@ int main(int argc, char* argv[])
         TApplication application(argc, argv);
         TDesktopPointerSource::KeepConnectionLossQuiet();
         QApplication::setApplicationName(QStringLiteral("Kestrix"));
+        // The compositor and the task bar find the window's desktop entry, and its icon, by this.
+        QApplication::setDesktopFileName(QStringLiteral("org.kestrix.kestrix"));
         InstallTranslations(application, QLocale::system());
         LoadWindowFonts();
         TPointerTracker tracker(pointer);

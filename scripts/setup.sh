@@ -17,7 +17,7 @@ packages=(
     libssl-dev zlib1g-dev libx11-dev libxtst-dev libwayland-dev
     libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
     fonts-wine fonts-dejavu-core fonts-dejavu-extra fonts-comic-neue fonts-wqy-microhei
-    desktop-file-utils appstream man-db file
+    desktop-file-utils appstream appstream-util devscripts python3-yaml man-db file
     xvfb weston qt6-wayland openbox
     "$@"
 )

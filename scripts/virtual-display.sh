@@ -4,8 +4,10 @@
 # -noreset: without it the server resets when a client disconnects and the pointer snaps
 # back to the centre.
 # The screen's size, WIDTHxHEIGHTxDEPTH, may be set beforehand in $screen.
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 "${screen:-1024x768x24}" -noreset -nolisten tcp >/dev/null 2>&1 &
+# The server picks a display no other server holds and names it once it listens (-displayfd):
+# a number picked here could be another's, whose windows the script would then drive.
+Xvfb -displayfd 3 -screen 0 "${screen:-1024x768x24}" -noreset -nolisten tcp \
+    3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
 program=
 manager=
@@ -16,11 +18,16 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do
-    xdotool getmouselocation >/dev/null 2>&1 && break
+for _ in $(seq 100); do
+    grep -q '^[0-9]' "$work/display" && break
+    kill -0 "$xvfb" 2>/dev/null || break
     sleep 0.1
 done
+grep -q '^[0-9]' "$work/display" || {
+    echo "virtual-display: Xvfb did not start" >&2
+    exit 1
+}
+export DISPLAY=:$(head -n 1 "$work/display")
 
 "$work/kestrix" &
 program=$!

@@ -50,24 +50,27 @@ std::string ReadText(const fs::path& file)
     return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
 }
 
-bool HasViewableWindowNamed(Display* display, Window window, const char* name)
+// The first viewable window named name at or under window; 0 when there is none.
+Window FindViewableWindowNamed(Display* display, Window window, const char* name)
 {
     char* windowName = nullptr;
-    bool found = false;
+    Window found = 0;
     if (XFetchName(display, window, &windowName) != 0 && windowName != nullptr) {
         XWindowAttributes attributes{};
-        found = std::string(windowName) == name &&
-                XGetWindowAttributes(display, window, &attributes) != 0 &&
-                attributes.map_state == IsViewable;
+        if (std::string(windowName) == name &&
+            XGetWindowAttributes(display, window, &attributes) != 0 &&
+            attributes.map_state == IsViewable) {
+            found = window;
+        }
         XFree(windowName);
     }
     Window root = 0;
     Window parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
-    if (!found && XQueryTree(display, window, &root, &parent, &children, &count) != 0) {
-        for (unsigned int index = 0; index < count && !found; ++index) {
-            found = HasViewableWindowNamed(display, children[index], name);
+    if (found == 0 && XQueryTree(display, window, &root, &parent, &children, &count) != 0) {
+        for (unsigned int index = 0; index < count && found == 0; ++index) {
+            found = FindViewableWindowNamed(display, children[index], name);
         }
         XFree(children);
     }
@@ -177,7 +180,7 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + kPatience;
         bool shown = false;
         while (!shown && std::chrono::steady_clock::now() < deadline && !Ended()) {
-            shown = HasViewableWindowNamed(watcher, DefaultRootWindow(watcher), "Kestrix");
+            shown = FindViewableWindowNamed(watcher, DefaultRootWindow(watcher), "Kestrix") != 0;
             if (!shown) {
                 std::this_thread::sleep_for(20ms);
             }
@@ -395,6 +398,36 @@ TEST_F(KestrixProgram, ASessionBusThatNeverAnswersDoesNotHoldUpTheStart)
     EXPECT_NO_FATAL_FAILURE(Start(display, {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + busPath},
                                             {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"}}));
     ::close(bus);
+}
+
+// On X the task bar and the menu tell the window by its class: the desktop entry names it.
+TEST_F(KestrixProgram, TheWindowsClassIsTheOneItsDesktopEntryNames)
+{
+    TVirtualDisplay display;
+    if (!display.Running()) {
+        GTEST_SKIP() << "Xvfb could not be started";
+    }
+    ASSERT_NO_FATAL_FAILURE(Start(display));
+    std::string startupClass;
+    std::istringstream entry(ReadText(KESTRIX_DESKTOP_ENTRY));
+    for (std::string line; std::getline(entry, line);) {
+        if (line.rfind("StartupWMClass=", 0) == 0) {
+            startupClass = line.substr(std::string_view("StartupWMClass=").size());
+        }
+    }
+    Display* watcher = XOpenDisplay(display.DisplayName().c_str());
+    ASSERT_NE(watcher, nullptr);
+    const Window window = FindViewableWindowNamed(watcher, DefaultRootWindow(watcher), "Kestrix");
+    std::string instance;
+    XClassHint hint{};
+    if (window != 0 && XGetClassHint(watcher, window, &hint) != 0) {
+        instance = hint.res_name;
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+    XCloseDisplay(watcher);
+    EXPECT_FALSE(startupClass.empty());
+    EXPECT_EQ(instance, startupClass);
 }
 
 TEST_F(KestrixProgram, HangupEndsLikeTerminateWithSettingsWrittenAndNoCoreFile)

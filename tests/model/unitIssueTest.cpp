@@ -1,3 +1,4 @@
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ TEST(TIssue, NewRecordAndClearGiveDefaults)
     EXPECT_EQ(issue.Owner, nullptr);
     issue.Kind = kIssueStrength;
     issue.Text = "t";
-    issue.Name = "n";
+    issue.Name = std::string("n");  // from a literal, GCC 12 at -O3 warns of overlapping copies
     issue.Clear();
     EXPECT_EQ(issue.Kind, kIssueSuggestion);
     EXPECT_EQ(issue.Text, "");

@@ -468,7 +468,9 @@ void WriteRecords(TMemoryStream& stream, int count)
     for (int id = 1; id <= count; ++id) {
         TNamedObject record;
         record.ID = id;
-        record.Name = "r" + std::to_string(id);
+        // Appended: a literal put before a string makes GCC 12 at -O3 warn of overlapping copies.
+        record.Name = "r";
+        record.Name += std::to_string(id);
         record.SaveToStream(stream);
     }
     stream.Seek(0, kSeekFromBeginning);
@@ -826,7 +828,9 @@ TEST(TNamedObjectList, ChecksumsOf2To31AndAboveAreMatched)
     AddNamed(list, {"b"});
     // Vary the name until the checksum needs the 32nd bit, which a signed reader would lose.
     for (int i = 0; i < 64; ++i) {
-        list.GetItem(0)->Name = "b" + std::to_string(i);
+        std::string recordName = "b";  // built apart, for the same warning as in WriteRecords
+        recordName += std::to_string(i);
+        list.GetItem(0)->Name = std::move(recordName);
         list.SaveToFile(name);
         if (std::stoull(ReadFile(name + ".crc")) >= (1ull << 31)) {
             break;

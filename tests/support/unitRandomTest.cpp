@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <set>
 #include <vector>
@@ -15,13 +16,15 @@ namespace {
 TEST(TSystemRandomSource, FillsEveryRequestAcrossBlocks)
 {
     TSystemRandomSource source;
-    std::set<std::vector<std::uint8_t>> seen;
+    // Keyed by a fixed-size head: GCC 12 at -O3 warns of an unbounded memcmp between vectors.
+    std::set<std::array<std::uint8_t, 32>> seen;
     for (const std::size_t size : {32U, 4000U, 200U, 9000U, 32U}) {
         std::vector<std::uint8_t> bytes(size, 0);
         EXPECT_EQ(source.GetBytes(bytes), size);
         EXPECT_TRUE(std::any_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b; }));
-        EXPECT_TRUE(
-            seen.insert(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 32)).second);
+        std::array<std::uint8_t, 32> head{};
+        std::copy_n(bytes.begin(), head.size(), head.begin());
+        EXPECT_TRUE(seen.insert(head).second);
     }
     std::vector<std::uint8_t> none;
     EXPECT_EQ(source.GetBytes(none), 0U);

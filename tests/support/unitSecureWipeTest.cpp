@@ -134,7 +134,7 @@ TEST(WipeString, ZeroesTheWholeBufferAndKeepsIt)
 {
     for (const std::size_t length : {std::size_t{5}, std::size_t{40}}) {
         std::string text(length, 'p');
-        text.assign("p");  // the rest of the old characters lie behind the new length
+        text.resize(1);  // the rest of the old characters lie behind the new length
         const char* buffer = text.data();
         WipeString(text);
         EXPECT_TRUE(text.empty());
