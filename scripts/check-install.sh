@@ -69,17 +69,9 @@ desktop-file-validate --no-hints "$usr/share/applications/$id.desktop" ||
     fail "the desktop entry does not validate"
 appstreamcli validate --no-net --pedantic "$metainfo" >"$work/appstream.log" ||
     { cat "$work/appstream.log" >&2; fail "the metainfo does not validate"; }
-# Strictly as stores validate; a metainfo with no translation at all is told so, and passes
-# only on that count.
-if ! appstream-util validate-strict --nonet "$metainfo" >"$work/appstream.log" 2>&1; then
-    grep '^•' "$work/appstream.log" | grep -v '^• translations-required' \
-        >"$work/appstream.problems" || true
-    if [ -s "$work/appstream.problems" ] || grep -q 'xml:lang=' "$metainfo"; then
-        cat "$work/appstream.log" >&2
-        fail "the metainfo does not validate strictly"
-    fi
-    echo "check-install: note: the metainfo has no translations yet" >&2
-fi
+# Strictly as stores validate, translations required.
+appstream-util validate-strict --nonet "$metainfo" >"$work/appstream.log" 2>&1 ||
+    { cat "$work/appstream.log" >&2; fail "the metainfo does not validate strictly"; }
 grep -q "<id>$id</id>" "$metainfo" || fail "the metainfo's id is not $id"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
     fail "the metainfo does not launch $id.desktop"
