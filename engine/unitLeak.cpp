@@ -1,9 +1,6 @@
 #include "engine/unitLeak.h"
 
-#include <openssl/evp.h>
-
-#include <stdexcept>
-
+#include "engine/unitSHA1.h"
 #include "support/unitSecureWipe.h"
 #include "support/unitTextConversion.h"
 
@@ -14,13 +11,7 @@ TSha1Digest LeakHash(std::string_view password)
     std::string utf8 = Cp1252ToUtf8(password);
     TStringWipe wipeUtf8(utf8);
     TSha1Digest digest{};
-    unsigned int size = 0;
-    const bool hashed =
-        EVP_Digest(utf8.data(), utf8.size(), digest.data(), &size, EVP_sha1(), nullptr) == 1 &&
-        size == digest.size();
-    if (!hashed) {
-        throw std::runtime_error("Cannot compute the SHA-1 digest.");
-    }
+    Sha1(std::span(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size()), digest);
     return digest;
 }
 

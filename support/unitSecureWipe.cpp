@@ -1,13 +1,13 @@
 #include "support/unitSecureWipe.h"
 
-#include <openssl/crypto.h>
+#include <string.h>
 
 namespace kestrix {
 
 void SecureWipe(void* data, std::size_t size)
 {
     if (data != nullptr && size > 0) {
-        OPENSSL_cleanse(data, size);
+        explicit_bzero(data, size);
     }
 }
 
