@@ -174,12 +174,15 @@ void Sha1(std::span<const std::uint8_t> bytes, std::span<std::uint8_t, kSha1Dige
     if (whole > 0) {
         compress(state, bytes.data(), whole);
     }
-    // The rest, the 0x80 marker and the length in bits, in one block or two.
-    std::array<std::uint8_t, 2 * kBlockSize> tail{};
+    // The rest, the 0x80 marker and the length in bits, in one block or two; only the bytes
+    // used are written, as the generator hashes once a pass.
+    std::array<std::uint8_t, 2 * kBlockSize> tail;
     const std::size_t rest = bytes.size() % kBlockSize;
+    const std::size_t tailSize = rest + 9 <= kBlockSize ? kBlockSize : 2 * kBlockSize;
     std::copy_n(bytes.data() + whole * kBlockSize, rest, tail.begin());
     tail[rest] = 0x80;
-    const std::size_t tailSize = rest + 9 <= kBlockSize ? kBlockSize : 2 * kBlockSize;
+    std::fill(tail.begin() + static_cast<std::ptrdiff_t>(rest) + 1,
+              tail.begin() + static_cast<std::ptrdiff_t>(tailSize) - 8, 0);
     const std::uint64_t bits = static_cast<std::uint64_t>(bytes.size()) * 8;
     for (std::size_t i = 0; i < 8; ++i) {
         tail[tailSize - 1 - i] = static_cast<std::uint8_t>(bits >> (8 * i));
