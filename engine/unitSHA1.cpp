@@ -164,11 +164,9 @@ TCompress ChooseCompress()
 
 #endif
 
-}  // namespace
-
-void Sha1(std::span<const std::uint8_t> bytes, std::span<std::uint8_t, kSha1DigestSize> digest)
+void Sha1With(TCompress compress, std::span<const std::uint8_t> bytes,
+              std::span<std::uint8_t, kSha1DigestSize> digest)
 {
-    static const TCompress compress = ChooseCompress();
     TState state = {0x67452301U, 0xEFCDAB89U, 0x98BADCFEU, 0x10325476U, 0xC3D2E1F0U};
     const std::size_t whole = bytes.size() / kBlockSize;
     if (whole > 0) {
@@ -195,6 +193,20 @@ void Sha1(std::span<const std::uint8_t> bytes, std::span<std::uint8_t, kSha1Dige
     }
     SecureWipe(tail.data(), tailSize);
     SecureWipe(state.data(), sizeof state);
+}
+
+}  // namespace
+
+void Sha1(std::span<const std::uint8_t> bytes, std::span<std::uint8_t, kSha1DigestSize> digest)
+{
+    static const TCompress compress = ChooseCompress();
+    Sha1With(compress, bytes, digest);
+}
+
+void Sha1Portable(std::span<const std::uint8_t> bytes,
+                  std::span<std::uint8_t, kSha1DigestSize> digest)
+{
+    Sha1With(CompressPortable, bytes, digest);
 }
 
 }  // namespace kestrix

@@ -13,4 +13,9 @@ constexpr std::size_t kSha1DigestSize = 20;
 // bytes.
 void Sha1(std::span<const std::uint8_t> bytes, std::span<std::uint8_t, kSha1DigestSize> digest);
 
+// As Sha1, always with the portable rounds, which Sha1 takes on a processor without SHA
+// instructions.
+void Sha1Portable(std::span<const std::uint8_t> bytes,
+                  std::span<std::uint8_t, kSha1DigestSize> digest);
+
 }  // namespace kestrix

@@ -50,9 +50,12 @@ TEST(Sha1, MatchesAnIndependentImplementationAtEverySize)
 {
     std::vector<std::uint8_t> input;
     for (std::size_t size = 0; size <= 224; ++size) {
+        const auto expected = Reference(input);
         std::array<std::uint8_t, kSha1DigestSize> digest{};
         Sha1(input, digest);
-        EXPECT_EQ(digest, Reference(input)) << "size " << size;
+        EXPECT_EQ(digest, expected) << "size " << size;
+        Sha1Portable(input, digest);
+        EXPECT_EQ(digest, expected) << "portable, size " << size;
         input.push_back(static_cast<std::uint8_t>(size * 37 + 11));
     }
 }
