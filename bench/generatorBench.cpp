@@ -1,4 +1,3 @@
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -9,7 +8,6 @@
 #include "engine/unitEntropy.h"
 #include "engine/unitGenerateThread.h"
 #include "engine/unitPasswordComposer.h"
-#include "engine/unitSHA1.h"
 #include "engine/unitWordIndex.h"
 #include "support/unitCounter.h"
 #include "support/unitThreads.h"
@@ -42,19 +40,6 @@ void BM_ComposePasswordPass(benchmark::State& state)
     state.counters["position"] = collector.Thread().GetPosition();
 }
 BENCHMARK(BM_ComposePasswordPass)->Arg(0)->Arg(31);
-
-// The digest of one pass: 37 bytes without pool bytes (kestrix-cli, or a resting pointer right
-// after start), 161 with all 124.
-void BM_Sha1(benchmark::State& state)
-{
-    std::array<std::uint8_t, 256> buffer{};
-    const auto size = static_cast<std::size_t>(state.range(0));
-    for (auto _ : state) {
-        Sha1(std::span(buffer).first(size), std::span(buffer).first<kSha1DigestSize>());
-        benchmark::DoNotOptimize(buffer.data());
-    }
-}
-BENCHMARK(BM_Sha1)->Arg(37)->Arg(161);
 
 // A pick from sets of 2, 10, 26, 95 and 200 characters: the fewer characters, the more often
 // no digest byte names one and the digest is hashed again (a set of 2 about 2.7 times a pick,

@@ -1,6 +1,10 @@
 #include "engine/unitLeak.h"
 
-#include "engine/unitSHA1.h"
+#include <openssl/evp.h>
+
+#include <stdexcept>
+
+#include "engine/unitDigest.h"
 #include "support/unitSecureWipe.h"
 #include "support/unitTextConversion.h"
 
@@ -11,7 +15,13 @@ TSha1Digest LeakHash(std::string_view password)
     std::string utf8 = Cp1252ToUtf8(password);
     TStringWipe wipeUtf8(utf8);
     TSha1Digest digest{};
-    Sha1(std::span(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size()), digest);
+    unsigned int size = 0;
+    const bool hashed =
+        EVP_Digest(utf8.data(), utf8.size(), digest.data(), &size, &Sha1Digest(), nullptr) == 1 &&
+        size == digest.size();
+    if (!hashed) {
+        throw std::runtime_error("Cannot compute the SHA-1 digest.");
+    }
     return digest;
 }
 

@@ -1,11 +1,13 @@
 #include "engine/unitPasswordComposer.h"
 
+#include <openssl/evp.h>
+
 #include <array>
 #include <cassert>
 #include <stdexcept>
 
+#include "engine/unitDigest.h"
 #include "engine/unitEntropy.h"
-#include "engine/unitSHA1.h"
 #include "support/unitSecureWipe.h"
 
 namespace kestrix {
@@ -16,11 +18,24 @@ char LastPickedChar = ' ';
 namespace {
 
 constexpr std::size_t kWorkBufferSize = 256;
+constexpr std::size_t kDigestSize = 20;
 // The largest set whose characters a byte's low seven bits can name.
 constexpr std::size_t kSevenBitSetSize = 127;
 constexpr int kStrictReadablePasses = 101;
 constexpr std::string_view kVowelLike = "0@AEIOUYaeiouy";
 constexpr std::string_view kConsonantLike = "!$18bcdfghjklmnpqrstvwxzBCDFGHJKLMNPQRSTVWXZ";
+
+// SHA-1 of input; the 20-byte digest overwrites the front of target.
+void HashInto(EVP_MD_CTX& sha1, std::span<const std::uint8_t> input,
+              std::span<std::uint8_t, kWorkBufferSize> target)
+{
+    unsigned int digestSize = 0;
+    if (EVP_DigestInit_ex2(&sha1, &Sha1Digest(), nullptr) != 1 ||
+        EVP_DigestUpdate(&sha1, input.data(), input.size()) != 1 ||
+        EVP_DigestFinal_ex(&sha1, target.data(), &digestSize) != 1) {
+        throw std::runtime_error("Computing a SHA-1 digest failed");
+    }
+}
 
 bool Contains(std::string_view text, char ch)
 {
@@ -124,12 +139,19 @@ std::string ComposePassword(std::int32_t length, std::string_view allowed, bool 
         throw std::runtime_error("No allowed characters to compose a password from");
     }
     std::array<std::uint8_t, kWorkBufferSize> buffer{};
-    // The buffer holds pool and system bytes; wipe it on every path.
+    EVP_MD_CTX& sha1 = ThreadDigestContext();
+    // The buffer holds pool and system bytes, the context the last digest; wipe both on every
+    // path.
     struct TWipe
     {
         std::array<std::uint8_t, kWorkBufferSize>& Buffer;
-        ~TWipe() { SecureWipe(Buffer.data(), Buffer.size()); }
-    } const wipe{buffer};
+        EVP_MD_CTX& Sha1;
+        ~TWipe()
+        {
+            SecureWipe(Buffer.data(), Buffer.size());
+            EVP_MD_CTX_reset(&Sha1);
+        }
+    } const wipe{buffer, sha1};
     TEntropyThread& collector = EntropyThread();
     int tries = 0;
     while (password.size() < static_cast<std::size_t>(length)) {
@@ -147,19 +169,17 @@ std::string ComposePassword(std::int32_t length, std::string_view allowed, bool 
             extraRandom.GetBytes(std::span(buffer).subspan(5 + poolCount, kSystemBytesPerPass));
         const std::size_t inputSize = 5 + poolCount + systemCount;
 
-        // The digest overwrites the front of the input it was taken from.
-        Sha1(std::span(buffer).first(inputSize), std::span(buffer).first<kSha1DigestSize>());
+        HashInto(sha1, std::span(buffer).first(inputSize), buffer);
 
         // Only the digest decides: the bytes behind it are the same pool bytes pass after pass
         // while the pointer rests, and scanning them would favour one character. A fresh
         // digest is independent of the undecided one, so the pick stays even.
-        std::optional<char> pick = TryPickChar(std::span(buffer).first<kSha1DigestSize>(), allowed);
+        std::optional<char> pick = TryPickChar(std::span(buffer).first<kDigestSize>(), allowed);
         while (!pick) {
-            const std::size_t freshCount = extraRandom.GetBytes(
-                std::span(buffer).subspan<kSha1DigestSize, kSystemBytesPerPass>());
-            Sha1(std::span(buffer).first(kSha1DigestSize + freshCount),
-                 std::span(buffer).first<kSha1DigestSize>());
-            pick = TryPickChar(std::span(buffer).first<kSha1DigestSize>(), allowed);
+            const std::size_t freshCount =
+                extraRandom.GetBytes(std::span(buffer).subspan<kDigestSize, kSystemBytesPerPass>());
+            HashInto(sha1, std::span(buffer).first(kDigestSize + freshCount), buffer);
+            pick = TryPickChar(std::span(buffer).first<kDigestSize>(), allowed);
         }
         const char ch = *pick;
         LastPickedChar = ch;

@@ -1,13 +1,13 @@
 #include "support/unitSecureWipe.h"
 
-#include <string.h>
+#include <openssl/crypto.h>
 
 namespace kestrix {
 
 void SecureWipe(void* data, std::size_t size)
 {
     if (data != nullptr && size > 0) {
-        explicit_bzero(data, size);
+        OPENSSL_cleanse(data, size);
     }
 }
 

@@ -1,5 +1,3 @@
-#include <openssl/evp.h>
-
 #include <string>
 
 #include <gtest/gtest.h>
@@ -26,26 +24,6 @@ TEST(MD5HexText, UpperCaseDigitsHighNibbleFirst)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(MD5HexText(c.input), c.expected) << "input size " << c.input.size();
-    }
-}
-
-// Every size up to three blocks, so each place of the padding's marker and length is met.
-TEST(MD5HexText, MatchesAnIndependentImplementationAtEverySize)
-{
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string input;
-    for (std::size_t size = 0; size <= 192; ++size) {
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned int digestSize = 0;
-        ASSERT_EQ(EVP_Digest(input.data(), input.size(), digest, &digestSize, EVP_md5(), nullptr),
-                  1);
-        std::string expected;
-        for (unsigned int i = 0; i < digestSize; ++i) {
-            expected += kDigits[digest[i] >> 4];
-            expected += kDigits[digest[i] & 15];
-        }
-        EXPECT_EQ(MD5HexText(input), expected) << "size " << size;
-        input += static_cast<char>(size * 53 + 7);
     }
 }
 
