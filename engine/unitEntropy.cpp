@@ -6,6 +6,7 @@
 
 #include "engine/unitMD5.h"
 #include "support/unitRandom.h"
+#include "support/unitSecureWipe.h"
 
 namespace kestrix {
 namespace {
@@ -29,7 +30,8 @@ TEntropyThread::~TEntropyThread()
 {
     Terminate();
     WaitFor();
-    std::fill(Pool.begin(), Pool.end(), 0);
+    // Through SecureWipe: plain stores into an object that is about to end may be dropped.
+    SecureWipe(Pool.data(), Pool.size());
 }
 
 std::int32_t TEntropyThread::GetPosition()
@@ -58,22 +60,26 @@ std::string TEntropyThread::GetDigest()
 void TEntropyThread::AddWord(std::uint32_t word)
 {
     const TCriticalSectionGuard guard(Lock);
-    const std::int32_t count = std::min<std::int32_t>(4, kEntropyPoolSize - Position);
+    const std::int32_t position = Position.load();
+    const std::int32_t count = std::min<std::int32_t>(4, kEntropyPoolSize - position);
     for (std::int32_t i = 0; i < count; ++i) {
-        Pool[static_cast<std::size_t>(Position + i)] ^= static_cast<std::uint8_t>(word & 255);
+        Pool[static_cast<std::size_t>(position + i)] ^= static_cast<std::uint8_t>(word & 255);
         word >>= 8;
     }
-    Position += count;
-    if (Position >= kEntropyPoolSize) {
-        Position = 0;
-    }
+    Position.store(position + count >= kEntropyPoolSize ? 0 : position + count);
 }
 
 std::int32_t TEntropyThread::CopyWritten(std::span<std::uint8_t, kEntropyPoolSize> target)
 {
+    // Until the first word is mixed in (for ever without a pointer, as in kestrix-cli) and
+    // again after each wrap, there is nothing to copy: the generator's pass takes no lock.
+    if (Position.load() == 0) {
+        return 0;
+    }
     const TCriticalSectionGuard guard(Lock);
-    std::copy_n(Pool.begin(), Position, target.begin());
-    return Position;
+    const std::int32_t position = Position.load();
+    std::copy_n(Pool.begin(), position, target.begin());
+    return position;
 }
 
 std::chrono::milliseconds TEntropyThread::SamplePass()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -53,7 +54,9 @@ private:
     TCounterSource& Counter;
     std::unique_ptr<Tmt19937> Generator;
     std::array<std::uint8_t, kEntropyPoolSize> Pool{};
-    std::int32_t Position = 0;
+    // Written under Lock; atomic so that a reader may see a position of 0, and with it that
+    // there is nothing to copy, without taking the lock.
+    std::atomic<std::int32_t> Position = 0;
     std::uint32_t Accumulator = 0;
     TCriticalSection Lock;  // guards Pool and Position
 

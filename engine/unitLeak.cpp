@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "engine/unitDigest.h"
 #include "support/unitSecureWipe.h"
 #include "support/unitTextConversion.h"
 
@@ -16,7 +17,7 @@ TSha1Digest LeakHash(std::string_view password)
     TSha1Digest digest{};
     unsigned int size = 0;
     const bool hashed =
-        EVP_Digest(utf8.data(), utf8.size(), digest.data(), &size, EVP_sha1(), nullptr) == 1 &&
+        EVP_Digest(utf8.data(), utf8.size(), digest.data(), &size, &Sha1Digest(), nullptr) == 1 &&
         size == digest.size();
     if (!hashed) {
         throw std::runtime_error("Cannot compute the SHA-1 digest.");

@@ -1,13 +1,12 @@
 #include "engine/unitPasswordComposer.h"
 
-#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <array>
 #include <cassert>
-#include <memory>
 #include <stdexcept>
 
+#include "engine/unitDigest.h"
 #include "engine/unitEntropy.h"
 #include "support/unitSecureWipe.h"
 
@@ -26,32 +25,12 @@ constexpr int kStrictReadablePasses = 101;
 constexpr std::string_view kVowelLike = "0@AEIOUYaeiouy";
 constexpr std::string_view kConsonantLike = "!$18bcdfghjklmnpqrstvwxzBCDFGHJKLMNPQRSTVWXZ";
 
-struct TMdContextFree
-{
-    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
-};
-
-struct TMdFree
-{
-    void operator()(EVP_MD* md) const { EVP_MD_free(md); }
-};
-
-// Fetched once: an implicit fetch on every initialisation would cost more than the hash.
-const EVP_MD* Sha1()
-{
-    static const std::unique_ptr<EVP_MD, TMdFree> sha1(EVP_MD_fetch(nullptr, "SHA1", nullptr));
-    if (!sha1) {
-        throw std::runtime_error("SHA-1 is not available");
-    }
-    return sha1.get();
-}
-
 // SHA-1 of input; the 20-byte digest overwrites the front of target.
 void HashInto(EVP_MD_CTX& sha1, std::span<const std::uint8_t> input,
               std::span<std::uint8_t, kWorkBufferSize> target)
 {
     unsigned int digestSize = 0;
-    if (EVP_DigestInit_ex(&sha1, Sha1(), nullptr) != 1 ||
+    if (EVP_DigestInit_ex2(&sha1, &Sha1Digest(), nullptr) != 1 ||
         EVP_DigestUpdate(&sha1, input.data(), input.size()) != 1 ||
         EVP_DigestFinal_ex(&sha1, target.data(), &digestSize) != 1) {
         throw std::runtime_error("Computing a SHA-1 digest failed");
@@ -159,17 +138,20 @@ std::string ComposePassword(std::int32_t length, std::string_view allowed, bool 
     if (allowed.empty()) {
         throw std::runtime_error("No allowed characters to compose a password from");
     }
-    const std::unique_ptr<EVP_MD_CTX, TMdContextFree> sha1(EVP_MD_CTX_new());
-    if (!sha1) {
-        throw std::runtime_error("Creating a SHA-1 context failed");
-    }
     std::array<std::uint8_t, kWorkBufferSize> buffer{};
-    // The buffer holds pool and system bytes; wipe it on every path.
+    EVP_MD_CTX& sha1 = ThreadDigestContext();
+    // The buffer holds pool and system bytes, the context the last digest; wipe both on every
+    // path.
     struct TWipe
     {
         std::array<std::uint8_t, kWorkBufferSize>& Buffer;
-        ~TWipe() { OPENSSL_cleanse(Buffer.data(), Buffer.size()); }
-    } const wipe{buffer};
+        EVP_MD_CTX& Sha1;
+        ~TWipe()
+        {
+            SecureWipe(Buffer.data(), Buffer.size());
+            EVP_MD_CTX_reset(&Sha1);
+        }
+    } const wipe{buffer, sha1};
     TEntropyThread& collector = EntropyThread();
     int tries = 0;
     while (password.size() < static_cast<std::size_t>(length)) {
@@ -187,7 +169,7 @@ std::string ComposePassword(std::int32_t length, std::string_view allowed, bool 
             extraRandom.GetBytes(std::span(buffer).subspan(5 + poolCount, kSystemBytesPerPass));
         const std::size_t inputSize = 5 + poolCount + systemCount;
 
-        HashInto(*sha1, std::span(buffer).first(inputSize), buffer);
+        HashInto(sha1, std::span(buffer).first(inputSize), buffer);
 
         // Only the digest decides: the bytes behind it are the same pool bytes pass after pass
         // while the pointer rests, and scanning them would favour one character. A fresh
@@ -196,7 +178,7 @@ std::string ComposePassword(std::int32_t length, std::string_view allowed, bool 
         while (!pick) {
             const std::size_t freshCount =
                 extraRandom.GetBytes(std::span(buffer).subspan<kDigestSize, kSystemBytesPerPass>());
-            HashInto(*sha1, std::span(buffer).first(kDigestSize + freshCount), buffer);
+            HashInto(sha1, std::span(buffer).first(kDigestSize + freshCount), buffer);
             pick = TryPickChar(std::span(buffer).first<kDigestSize>(), allowed);
         }
         const char ch = *pick;

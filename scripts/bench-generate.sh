@@ -2,7 +2,8 @@
 # Measures generation: builds the benchmarks in a Release folder and runs the generator's
 # (medians of repetitions), then times whole processes that make 1000 passwords of 16
 # characters, taking turns: kestrix-cli generate (which also rates every password) against
-# pwgen and apg, which rate nothing, with kestrix-cli's ratio to each.
+# pwgen and apg, which rate nothing, with kestrix-cli's ratio to each; then the same for 100
+# characters against pwgen.
 #   scripts/bench-generate.sh [BUILD FOLDER] [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -49,3 +50,18 @@ printf '%-32s %10s %10s\n' "" "wall ms" "cpu ms" \
     "apg -a 1 -M SNCL" "$(m "${aWall[@]}")" "$(m "${aCpu[@]}")"
 echo "kestrix-cli / pwgen: $(m "${rpWall[@]}") wall, $(m "${rpCpu[@]}") cpu"
 echo "kestrix-cli / apg:   $(m "${raWall[@]}") wall, $(m "${raCpu[@]}") cpu"
+
+# Length 100 against pwgen alone: a plain password refuses repeats until it is one short of the
+# set, so it takes about five passes a character, and apg needs seconds for a batch.
+declare -a lWall lCpu qWall qCpu rlWall rlCpu
+for i in $(seq "$runs"); do
+    read -r lWall[i] lCpu[i] < <(time_once "$cli" generate --length 100 --number 1000)
+    read -r qWall[i] qCpu[i] < <(time_once pwgen -s -y 100 1000)
+    rlWall[i]=$(awk -v a="${lWall[i]}" -v b="${qWall[i]}" 'BEGIN {print a / b}')
+    rlCpu[i]=$(awk -v a="${lCpu[i]}" -v b="${qCpu[i]}" 'BEGIN {print a / b}')
+done
+echo "== whole processes, median of $runs interleaved runs, 1000 passwords of 100 characters"
+printf '%-32s %10s %10s\n' "" "wall ms" "cpu ms" \
+    "kestrix-cli generate (rated)" "$(m "${lWall[@]}")" "$(m "${lCpu[@]}")" \
+    "pwgen -s -y" "$(m "${qWall[@]}")" "$(m "${qCpu[@]}")"
+echo "kestrix-cli / pwgen: $(m "${rlWall[@]}") wall, $(m "${rlCpu[@]}") cpu"

@@ -11,6 +11,8 @@
 #include <stdexcept>
 
 #include "support/unitCounter.h"
+#include "support/unitCriticalSections.h"
+#include "support/unitSecureWipe.h"
 
 namespace kestrix {
 namespace {
@@ -28,6 +30,38 @@ TGeneralRandom& GeneralRandomState()
     static TGeneralRandom state;
     return state;
 }
+
+// A thread's block of the system's random bytes: those not yet handed out are wiped when the
+// thread ends.
+struct TSystemBlock
+{
+    std::array<std::uint8_t, kBlockSize> Bytes{};
+    std::size_t Used = kBlockSize;
+
+    TSystemBlock() = default;
+    TSystemBlock(const TSystemBlock&) = delete;
+    TSystemBlock& operator=(const TSystemBlock&) = delete;
+    ~TSystemBlock() { SecureWipe(Bytes.data(), Bytes.size()); }
+
+    void Refill()
+    {
+        std::size_t filled = 0;
+        while (filled < Bytes.size()) {
+            const ssize_t got = getrandom(Bytes.data() + filled, Bytes.size() - filled, 0);
+            if (got < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                SecureWipe(Bytes.data(), filled);
+                throw std::runtime_error("Reading the system's random source failed");
+            }
+            filled += static_cast<std::size_t>(got);
+        }
+        Used = 0;
+    }
+};
+
+thread_local TSystemBlock ThreadBlock;
 
 }  // namespace
 
@@ -50,32 +84,19 @@ std::uint32_t GeneralRandom(std::uint32_t range)
 
 std::size_t TSystemRandomSource::GetBytes(std::span<std::uint8_t> target)
 {
-    const TCriticalSectionGuard guard(Lock);
+    TSystemBlock& block = ThreadBlock;
     std::size_t written = 0;
     while (written < target.size()) {
-        if (Used == Block.size()) {
-            Block.resize(kBlockSize);
-            std::size_t filled = 0;
-            while (filled < Block.size()) {
-                const ssize_t got = getrandom(Block.data() + filled, Block.size() - filled, 0);
-                if (got < 0) {
-                    if (errno == EINTR) {
-                        continue;
-                    }
-                    Block.clear();
-                    Used = 0;
-                    throw std::runtime_error("Reading the system's random source failed");
-                }
-                filled += static_cast<std::size_t>(got);
-            }
-            Used = 0;
+        if (block.Used == block.Bytes.size()) {
+            block.Refill();
         }
-        const std::size_t count = std::min(target.size() - written, Block.size() - Used);
-        std::copy_n(Block.begin() + static_cast<std::ptrdiff_t>(Used), count,
+        const std::size_t count =
+            std::min(target.size() - written, block.Bytes.size() - block.Used);
+        std::copy_n(block.Bytes.begin() + static_cast<std::ptrdiff_t>(block.Used), count,
                     target.begin() + static_cast<std::ptrdiff_t>(written));
         // Bytes handed out are wiped from the block so they exist in one place only.
-        std::fill_n(Block.begin() + static_cast<std::ptrdiff_t>(Used), count, 0);
-        Used += count;
+        SecureWipe(block.Bytes.data() + block.Used, count);
+        block.Used += count;
         written += count;
     }
     return written;

@@ -3,9 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <vector>
-
-#include "support/unitCriticalSections.h"
 
 namespace kestrix {
 
@@ -32,16 +29,13 @@ public:
 };
 
 // The operating system's random source (getrandom), read in blocks so that a pass costs no
-// system call. Any thread. Throws std::runtime_error when the system refuses the bytes.
+// system call. Each thread reads a block of its own, so a pass takes no lock either; a byte is
+// wiped from the block as it is handed out, and the rest when the thread ends. Any thread.
+// Throws std::runtime_error when the system refuses the bytes.
 class TSystemRandomSource final : public TRandomSource
 {
 public:
     std::size_t GetBytes(std::span<std::uint8_t> target) override;
-
-private:
-    TCriticalSection Lock;  // guards Block and Used
-    std::vector<std::uint8_t> Block;
-    std::size_t Used = 0;
 };
 
 // The one system source of the process.

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/unitCharSets.h"
+#include "engine/unitDigest.h"
 #include "engine/unitEntropy.h"
 #include "engine/unitPasswordComposer.h"
 
@@ -249,6 +250,17 @@ TEST_F(ComposePasswordTest, AbortStopsBetweenCharacters)
     EXPECT_EQ(GenerationCounter, 3U);  // three passes ran; a repeat may have been dropped
     EXPECT_LE(partial.size(), 3U);
     EXPECT_GE(partial.size(), 1U);
+}
+
+// The thread's digest context outlives the password: the last digest, which picked its last
+// character, must not stay in it, whether the password was finished or aborted.
+TEST_F(ComposePasswordTest, LeavesNoDigestInTheThreadsContext)
+{
+    for (const int asked : {0, 3}) {
+        int count = 0;
+        (void)ComposePassword(8, Default, false, [&] { return asked > 0 && ++count > asked; });
+        EXPECT_EQ(EVP_MD_CTX_get0_md(&ThreadDigestContext()), nullptr) << "aborted after " << asked;
+    }
 }
 
 TEST_F(ComposePasswordTest, LengthZeroAndEmptySet)
