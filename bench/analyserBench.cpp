@@ -253,13 +253,14 @@ void SearchRuns(benchmark::State& state, const TSearch& search)
     const std::string& line = RandomLetters(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         std::string text = line;
-        benchmark::DoNotOptimize(search(text, kKeyboardRows) + search(text, kAlphabet));
+        benchmark::DoNotOptimize(search(text, kKeyboardReference) +
+                                 search(text, kAlphabetReference));
     }
 }
 
 void BM_RunSearchQueued(benchmark::State& state)
 {
-    SearchRuns(state, [](std::string& text, std::string_view reference) {
+    SearchRuns(state, [](std::string& text, const TRunReference& reference) {
         TRunFinder finder(text, reference);
         std::string run;
         std::size_t count = 0;
@@ -276,8 +277,8 @@ BENCHMARK(BM_RunSearchQueued)
 
 void BM_RunSearchRescanning(benchmark::State& state)
 {
-    SearchRuns(state, [](std::string& text, std::string_view reference) {
-        return RescanFindRuns(text, reference).size();
+    SearchRuns(state, [](std::string& text, const TRunReference& reference) {
+        return RescanFindRuns(text, reference.GetText()).size();
     });
 }
 BENCHMARK(BM_RunSearchRescanning)

@@ -67,29 +67,65 @@ std::string UpperCaseAscii(std::string_view text)
 
 std::string_view GetSuggestion(std::string_view password, int rule)
 {
+    return GetSuggestion(password.size(), ClassifyChars(password), rule);
+}
+
+TCharClasses ClassifyChars(std::string_view password)
+{
+    enum : std::uint8_t
+    {
+        kUpper = 1,
+        kLower = 2,
+        kDigit = 4,
+        kSpecial = 8,
+        kNonBasic = 16,
+        kExtended = 32,
+    };
+    static constexpr std::array<std::uint8_t, 256> kClassOf = [] {
+        std::array<std::uint8_t, 256> classOf{};
+        for (int code = 0; code < 256; ++code) {
+            const auto c = static_cast<char>(code);
+            classOf[code] = static_cast<std::uint8_t>(
+                (IsUpperAscii(c) ? kUpper : 0) | (IsLowerAscii(c) ? kLower : 0) |
+                (IsDigit(c) ? kDigit : 0) | (IsSpecial(c) ? kSpecial : 0) |
+                (IsBasic(c) ? 0 : kNonBasic) | (code < 32 || code > 127 ? kExtended : 0));
+        }
+        return classOf;
+    }();
+    // No early way out: the pass is short, and a branch per byte would cost more than it saves.
+    std::uint8_t found = 0;
+    for (const char c : password) {
+        found |= kClassOf[static_cast<unsigned char>(c)];
+    }
+    return {(found & kUpper) != 0,   (found & kLower) != 0,    (found & kDigit) != 0,
+            (found & kSpecial) != 0, (found & kNonBasic) != 0, (found & kExtended) != 0};
+}
+
+std::string_view GetSuggestion(std::size_t length, const TCharClasses& classes, int rule)
+{
     switch (rule) {
         case 0:
-            if (password.size() < 8) {
+            if (length < 8) {
                 return "Increase the length of your password to 8 or more characters.";
             }
             break;
         case 1:
-            if (!AnyOf(password, IsUpperAscii)) {
+            if (!classes.Upper) {
                 return "Use upper case characters to increase the password strength.";
             }
             break;
         case 2:
-            if (!AnyOf(password, IsLowerAscii)) {
+            if (!classes.Lower) {
                 return "Use lower case characters to increase the password strength.";
             }
             break;
         case 3:
-            if (!AnyOf(password, IsSpecial)) {
+            if (!classes.Special) {
                 return "Use special characters to increase the password strength.";
             }
             break;
         case 4:
-            if (!AnyOf(password, IsDigit)) {
+            if (!classes.Digit) {
                 return "Use numbers to increase the password strength.";
             }
             break;
@@ -159,32 +195,51 @@ std::int32_t FindSequence(std::string& text, std::string_view reference, std::st
     return static_cast<std::int32_t>(best);
 }
 
-std::int32_t FindRepeats(std::string_view password, std::string& listing)
+namespace {
+
+// Calls onRepeated(c) for each character that occurs more than once, at its first occurrence;
+// counting first, then walking in order, lists them as marking the later copies would,
+// without copying the password.
+template <typename TOnRepeated>
+std::int32_t ForEachRepeated(std::string_view password, TOnRepeated&& onRepeated)
 {
-    // Counting first, then walking in order, lists each repeated character at its first
-    // occurrence, as marking the later copies would, without copying the password.
     constexpr unsigned char kCountedMarker = 160;
-    std::array<std::size_t, 256> occurrences{};
+    std::array<std::uint8_t, 256> occurrences{};  // 0, 1, or 2 for more than once
     for (const char c : password) {
-        ++occurrences[static_cast<unsigned char>(c)];
+        const auto code = static_cast<unsigned char>(c);
+        occurrences[code] = static_cast<std::uint8_t>(std::min(occurrences[code] + 1, 2));
     }
     std::int32_t count = 0;
-    listing.clear();
     for (const char c : password) {
         const auto code = static_cast<unsigned char>(c);
         if (code == kCountedMarker || occurrences[code] < 2) {
             continue;
         }
         occurrences[code] = 0;  // listed once, at its first occurrence
+        onRepeated(c);
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+std::int32_t FindRepeats(std::string_view password, std::string& listing)
+{
+    listing.clear();
+    return ForEachRepeated(password, [&listing](char c) {
         if (!listing.empty()) {
             listing += ", ";
         }
         listing += '"';
         listing += c;
         listing += '"';
-        ++count;
-    }
-    return count;
+    });
+}
+
+std::int32_t CountRepeats(std::string_view password)
+{
+    return ForEachRepeated(password, [](char) {});
 }
 
 }  // namespace kestrix

@@ -331,10 +331,10 @@ TEST(TRunFinder, FindsWhatRescanningFindsOnSeededTexts)
         // As the rating does: keyboard runs first, alphabetic runs in what they leave.
         std::string rescanned = text;
         std::string queued = text;
-        for (const std::string_view reference : {kKeyboardRows, kAlphabet}) {
-            const std::vector<TFoundRun> expected = RescanFindRuns(rescanned, reference);
+        for (const TRunReference* reference : {&kKeyboardReference, &kAlphabetReference}) {
+            const std::vector<TFoundRun> expected = RescanFindRuns(rescanned, reference->GetText());
             std::vector<TFoundRun> found;
-            TRunFinder finder(queued, reference);
+            TRunFinder finder(queued, *reference);
             do {
                 found.emplace_back();
                 found.back().Length = finder.FindNext(found.back().Run);
