@@ -267,9 +267,10 @@ TRunFinder::TRunFinder(std::span<char> text, const TRunReference& reference,
 {
 }
 
-bool TRunFinder::AskNow()
+bool TRunFinder::AskNow(std::size_t steps)
 {
-    if (--UntilAsking > 0) {
+    if (UntilAsking > steps) {
+        UntilAsking -= steps;
         return false;
     }
     UntilAsking = kAbortInterval;
@@ -287,28 +288,35 @@ bool TRunFinder::Prepare()
     }
     Remaining = 0;
     Queue.clear();
-    // From the end: the forward and backward runs from the position after are known, and
-    // the run from here is one longer when the two are neighbours, else 1 (0 off the reference).
+    // From the end: the forward and backward runs from the position after are known, and the
+    // run from here is one longer when the two are neighbours, else 1 (0 off the reference).
+    // Without a branch on the bytes, which a random password would make the processor guess
+    // wrong half the time; the predicate is asked between blocks.
     std::size_t forward = 0;
     std::size_t backward = 0;
-    for (std::size_t start = length; start-- > 0;) {
-        const auto c = static_cast<unsigned char>(Text[start]);
-        if (!Reference.IsMember(c)) {
-            forward = 0;
-            backward = 0;
-            Lengths[start] = 0;
-        } else {
+    unsigned char next = 0;
+    std::size_t remaining = 0;
+    for (std::size_t end = length; end > 0;) {
+        const std::size_t blockStart = end > kAbortInterval ? end - kAbortInterval : 0;
+        for (std::size_t start = end; start-- > blockStart;) {
+            const auto c = static_cast<unsigned char>(Text[start]);
+            const bool member = Reference.IsMember(c);
+            // A neighbour is a member: the run from there is 1 or more.
             const bool last = start + 1 == length;
-            const auto next = static_cast<unsigned char>(last ? 0 : Text[start + 1]);
-            forward = !last && Reference.Follows(c, next) ? forward + 1 : 1;
-            backward = !last && Reference.Precedes(c, next) ? backward + 1 : 1;
+            const bool forwardLink = !last && Reference.Follows(c, next);
+            const bool backwardLink = !last && Reference.Precedes(c, next);
+            forward = (forwardLink ? forward : 0) + (member ? 1 : 0);
+            backward = (backwardLink ? backward : 0) + (member ? 1 : 0);
             Lengths[start] = static_cast<std::uint8_t>(std::max(forward, backward));
-            ++Remaining;
+            remaining += member ? 1 : 0;
+            next = c;
         }
-        if (AskNow()) {
+        if (AskNow(end - blockStart)) {
             return false;
         }
+        end = blockStart;
     }
+    Remaining = remaining;
     if (Lengths == InPlaceLengths.data()) {
         return true;
     }
@@ -317,7 +325,7 @@ bool TRunFinder::Prepare()
         if (Lengths[start] > 1) {
             Push(start);
         }
-        if (AskNow()) {
+        if (AskNow(1)) {
             return false;
         }
     }
@@ -346,7 +354,7 @@ std::size_t TRunFinder::FindLongestInPlace() const
 bool TRunFinder::PopLongest(std::size_t& start)
 {
     while (!Queue.empty()) {
-        if (AskNow()) {
+        if (AskNow(1)) {
             return false;
         }
         const std::uint64_t entry = Queue.front();

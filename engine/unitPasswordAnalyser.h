@@ -137,7 +137,8 @@ private:
 
     // False when the predicate answered true.
     [[nodiscard]] bool Prepare();
-    [[nodiscard]] bool AskNow();
+    // Counts steps done; asks when kAbortInterval have passed since it last asked.
+    [[nodiscard]] bool AskNow(std::size_t steps);
     // Where the earliest longest run starts; Text.size() when none is 2 or more long.
     [[nodiscard]] std::size_t FindLongestInPlace() const;
     // The same from the queue; false when the predicate answered true.

@@ -72,33 +72,29 @@ std::string_view GetSuggestion(std::string_view password, int rule)
 
 TCharClasses ClassifyChars(std::string_view password)
 {
-    enum : std::uint8_t
-    {
-        kUpper = 1,
-        kLower = 2,
-        kDigit = 4,
-        kSpecial = 8,
-        kNonBasic = 16,
-        kExtended = 32,
-    };
-    static constexpr std::array<std::uint8_t, 256> kClassOf = [] {
-        std::array<std::uint8_t, 256> classOf{};
-        for (int code = 0; code < 256; ++code) {
-            const auto c = static_cast<char>(code);
-            classOf[code] = static_cast<std::uint8_t>(
-                (IsUpperAscii(c) ? kUpper : 0) | (IsLowerAscii(c) ? kLower : 0) |
-                (IsDigit(c) ? kDigit : 0) | (IsSpecial(c) ? kSpecial : 0) |
-                (IsBasic(c) ? 0 : kNonBasic) | (code < 32 || code > 127 ? kExtended : 0));
-        }
-        return classOf;
-    }();
-    // No early way out: the pass is short, and a branch per byte would cost more than it saves.
-    std::uint8_t found = 0;
+    // Comparisons only, no table and no early way out: the compiler turns this into a few
+    // vector operations per 16 bytes, and a branch per byte would cost more than it saves.
+    unsigned upper = 0;
+    unsigned lower = 0;
+    unsigned digit = 0;
+    unsigned special = 0;
+    unsigned nonBasic = 0;
+    unsigned extended = 0;
     for (const char c : password) {
-        found |= kClassOf[static_cast<unsigned char>(c)];
+        const auto code = static_cast<unsigned char>(c);
+        const auto isUpper = static_cast<unsigned>(static_cast<unsigned char>(code - 'A') < 26);
+        const auto isLower = static_cast<unsigned>(static_cast<unsigned char>(code - 'a') < 26);
+        const auto isDigit = static_cast<unsigned>(static_cast<unsigned char>(code - '0') < 10);
+        const auto isBasic = static_cast<unsigned>(static_cast<unsigned char>(code - 33) < 94);
+        upper |= isUpper;
+        lower |= isLower;
+        digit |= isDigit;
+        special |= isBasic & ~(isUpper | isLower | isDigit);
+        nonBasic |= isBasic ^ 1;
+        // Below 32 or above 127: 32..127 moved to 0..95.
+        extended |= static_cast<unsigned>(static_cast<unsigned char>(code - 32) >= 96);
     }
-    return {(found & kUpper) != 0,   (found & kLower) != 0,    (found & kDigit) != 0,
-            (found & kSpecial) != 0, (found & kNonBasic) != 0, (found & kExtended) != 0};
+    return {upper != 0, lower != 0, digit != 0, special != 0, nonBasic != 0, extended != 0};
 }
 
 std::string_view GetSuggestion(std::size_t length, const TCharClasses& classes, int rule)
@@ -195,51 +191,52 @@ std::int32_t FindSequence(std::string& text, std::string_view reference, std::st
     return static_cast<std::int32_t>(best);
 }
 
-namespace {
-
-// Calls onRepeated(c) for each character that occurs more than once, at its first occurrence;
-// counting first, then walking in order, lists them as marking the later copies would,
-// without copying the password.
-template <typename TOnRepeated>
-std::int32_t ForEachRepeated(std::string_view password, TOnRepeated&& onRepeated)
+std::int32_t FindRepeats(std::string_view password, std::string& listing)
 {
+    // Counting first, then walking in order, lists each repeated character at its first
+    // occurrence, as marking the later copies would, without copying the password.
     constexpr unsigned char kCountedMarker = 160;
-    std::array<std::uint8_t, 256> occurrences{};  // 0, 1, or 2 for more than once
+    std::array<std::size_t, 256> occurrences{};
     for (const char c : password) {
-        const auto code = static_cast<unsigned char>(c);
-        occurrences[code] = static_cast<std::uint8_t>(std::min(occurrences[code] + 1, 2));
+        ++occurrences[static_cast<unsigned char>(c)];
     }
     std::int32_t count = 0;
+    listing.clear();
     for (const char c : password) {
         const auto code = static_cast<unsigned char>(c);
         if (code == kCountedMarker || occurrences[code] < 2) {
             continue;
         }
         occurrences[code] = 0;  // listed once, at its first occurrence
-        onRepeated(c);
-        ++count;
-    }
-    return count;
-}
-
-}  // namespace
-
-std::int32_t FindRepeats(std::string_view password, std::string& listing)
-{
-    listing.clear();
-    return ForEachRepeated(password, [&listing](char c) {
         if (!listing.empty()) {
             listing += ", ";
         }
         listing += '"';
         listing += c;
         listing += '"';
-    });
+        ++count;
+    }
+    return count;
 }
 
 std::int32_t CountRepeats(std::string_view password)
 {
-    return ForEachRepeated(password, [](char) {});
+    // Two sets of bytes, seen and seen again, in bits: no table to clear, no order to keep.
+    constexpr unsigned char kCountedMarker = 160;
+    std::array<std::uint64_t, 4> seen{};
+    std::array<std::uint64_t, 4> repeated{};
+    std::int32_t count = 0;
+    for (const char c : password) {
+        const auto code = static_cast<unsigned char>(c);
+        const std::uint64_t bit = std::uint64_t{1} << (code % 64);
+        std::uint64_t& seenWord = seen[code / 64];
+        std::uint64_t& repeatedWord = repeated[code / 64];
+        count += (seenWord & ~repeatedWord & bit) != 0 ? 1 : 0;
+        repeatedWord |= seenWord & bit;
+        seenWord |= bit;
+    }
+    const bool markerRepeated = (repeated[kCountedMarker / 64] >> (kCountedMarker % 64) & 1) != 0;
+    return count - (markerRepeated ? 1 : 0);
 }
 
 }  // namespace kestrix
