@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/unitPasswordRoutines.h"
+#include "engine/unitStepwiseGrowth.h"
 #include "engine/unitWordIndex.h"
 #include "model/unitIssue.h"
 #include "support/unitSecureWipe.h"
@@ -323,6 +324,9 @@ bool TRunFinder::Prepare()
     // From the start: entries come in falling order then, and each stays where it is pushed.
     for (std::size_t start = 0; start < length; ++start) {
         if (Lengths[start] > 1) {
+            if (!ReserveStepwise(Queue, 1, [this] { return AskNow(1); })) {
+                return false;
+            }
             Push(start);
         }
         if (AskNow(1)) {
@@ -404,8 +408,9 @@ std::int32_t TRunFinder::FindNext(std::string& run)
     std::size_t start = Text.size();
     if (Lengths == InPlaceLengths.data()) {
         start = FindLongestInPlace();
-    } else if (!PopLongest(start)) {
-        return kGaveUp;
+    } else if (!ReserveStepwise(Queue, Reference.GetText().size(), [this] { return AskNow(1); }) ||
+               !PopLongest(start)) {
+        return kGaveUp;  // room first: taking a run pushes the runs it shortens
     }
     if (start == Text.size()) {
         return Remaining > 0 ? 1 : 0;

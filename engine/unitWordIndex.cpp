@@ -6,6 +6,8 @@
 #include <memory>
 #include <utility>
 
+#include "engine/unitStepwiseGrowth.h"
+
 namespace kestrix {
 namespace {
 
@@ -17,6 +19,14 @@ constexpr unsigned char LowerAscii(unsigned char c)
 // An occurrence of an entry in the text being searched.
 struct TMatch
 {
+    // Leaves the fields unset, so that a buffer of millions is not filled with zeros in one
+    // go before it is filled with matches step by step.
+    TMatch() {}  // NOLINT(modernize-use-equals-default): = default would zero them
+    TMatch(std::uint32_t length, std::int32_t entry, std::size_t start)
+        : Length(length), Entry(entry), Start(start)
+    {
+    }
+
     std::uint32_t Length;
     std::int32_t Entry;
     std::size_t Start;
@@ -324,12 +334,15 @@ bool TWordIndex::TakeWords(std::span<char> text,
     ForEachMatch(
         searched, 0,
         [&](std::size_t start, std::size_t length, std::int32_t entry) {
-            const TMatch match{static_cast<std::uint32_t>(length), entry, start};
+            const TMatch match(static_cast<std::uint32_t>(length), entry, start);
             if (inPlaceCount < inPlace.size()) {
                 inPlace[inPlaceCount++] = match;
             } else {
                 if (spilled.empty()) {
                     spilled.assign(inPlace.begin(), inPlace.end());
+                }
+                if (!ReserveStepwise(spilled, 1, askNow)) {
+                    return text.size() + 1;
                 }
                 spilled.push_back(match);
             }

@@ -135,10 +135,10 @@ TEST(TWordIndex, TakeWordsBlanksInSearchOrder)
 TEST(TWordIndex, TakeWordsAsksEveryIntervalAndStopsWhenTold)
 {
     // Every start of "aaa..." meets "aa" and "aaa". So many matches are sorted stepwise: the
-    // predicate is asked once per kAbortInterval steps while matching (a start or a match
-    // each), while counting keys, in each of the two placing rounds (lengths and entries
-    // differ, the other key bytes do not) and while taking; words are handed out only while
-    // taking.
+    // predicate is asked once per kAbortInterval steps while matching (a start, a match, or a
+    // match moved as their buffer grows, fewer moves than twice the matches), while counting
+    // keys, in each of the two placing rounds (lengths and entries differ, the other key
+    // bytes do not) and while taking; words are handed out only while taking.
     const TWordIndex words("aa\naaa");
     const std::string text(3 * TWordIndex::kAbortInterval, 'a');
     const std::size_t occurrences = (text.size() - 1) + (text.size() - 2);
@@ -153,10 +153,12 @@ TEST(TWordIndex, TakeWordsAsksEveryIntervalAndStopsWhenTold)
         }));
     EXPECT_EQ(wordsTaken, TWordIndex::kAbortInterval);
     EXPECT_EQ(taken, std::string(text.size(), ' '));
-    EXPECT_EQ(static_cast<std::size_t>(calls),
+    EXPECT_GE(static_cast<std::size_t>(calls),
               (text.size() + 5 * occurrences) / TWordIndex::kAbortInterval);
+    EXPECT_LE(static_cast<std::size_t>(calls),
+              (text.size() + 7 * occurrences) / TWordIndex::kAbortInterval);
 
-    const auto lastBeforeTaking =
+    const auto surelyBeforeTaking =
         static_cast<int>((text.size() + 4 * occurrences) / TWordIndex::kAbortInterval);
     for (int firstTrue = 1; firstTrue <= calls; ++firstTrue) {
         int asked = 0;
@@ -166,9 +168,9 @@ TEST(TWordIndex, TakeWordsAsksEveryIntervalAndStopsWhenTold)
             stopped, [&](std::string_view) { ++wordsTaken; }, [&] { return ++asked >= firstTrue; }))
             << firstTrue;
         EXPECT_EQ(asked, firstTrue);
-        if (firstTrue <= lastBeforeTaking) {
+        if (firstTrue <= surelyBeforeTaking) {
             EXPECT_EQ(wordsTaken, 0u) << firstTrue;
-        } else if (firstTrue == lastBeforeTaking + 1) {
+        } else if (firstTrue == surelyBeforeTaking + 1) {
             EXPECT_LT(wordsTaken, TWordIndex::kAbortInterval);
         }
     }
