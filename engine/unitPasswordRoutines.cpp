@@ -14,20 +14,11 @@ constexpr bool IsLowerAscii(char c)
 {
     return c >= 'a' && c <= 'z';
 }
-constexpr bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
 
 constexpr bool IsBasic(char c)
 {
     const auto code = static_cast<unsigned char>(c);
     return code >= 33 && code <= 126;
-}
-
-constexpr bool IsSpecial(char c)
-{
-    return IsBasic(c) && !IsUpperAscii(c) && !IsLowerAscii(c) && !IsDigit(c);
 }
 
 template <typename TPredicate>
