@@ -208,31 +208,87 @@ double ThreadMilliseconds()
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-// The longest stretch of a rating between two askings of the abort predicate, which bounds
-// how long a newer request or the end of the program waits: a million random letters
-// (argument 0) or a million characters of list words and spaces (argument 1).
-void BM_LongestStretchWithoutAsking(benchmark::State& state)
+// Texts of 4 MiB, the longest line check takes, of the kinds that load each step of a rating.
+constexpr std::size_t kLongTextSize = std::size_t{4} << 20;
+
+enum class TLongText
 {
-    const TWordIndex& words = SharedWordIndex();
-    std::string text;
-    if (state.range(0) == 0) {
-        text = RandomLetters(1000000);
-    } else {
-        std::mt19937 random(1);
-        std::uniform_int_distribution<int> pickWord(0, words.Count() - 1);
-        while (text.size() < 1000000) {
-            text += words.GetWord(pickWord(random));
-            text += ' ';
+    RandomLetters,
+    Printable,
+    OneCharacter,
+    KeyboardRuns,
+    AlphabetRuns,
+    Words
+};
+
+const std::string& LongText(TLongText kind)
+{
+    static std::map<TLongText, std::string> texts;
+    std::string& text = texts[kind];
+    if (!text.empty()) {
+        return text;
+    }
+    std::mt19937 random(static_cast<std::uint32_t>(kind) + 1);
+    const auto repeat = [&text](std::string_view piece) {
+        while (text.size() < kLongTextSize) {
+            text += piece;
+        }
+    };
+    switch (kind) {
+        case TLongText::RandomLetters:
+            text = RandomLetters(kLongTextSize);
+            break;
+        case TLongText::Printable: {
+            std::uniform_int_distribution<int> pickChar(32, 126);
+            while (text.size() < kLongTextSize) {
+                text += static_cast<char>(pickChar(random));
+            }
+            break;
+        }
+        case TLongText::OneCharacter:
+            text.assign(kLongTextSize, 'a');
+            break;
+        case TLongText::KeyboardRuns:
+            repeat("1234567890qwertyuiopasdfghjklzxcvbnm");
+            break;
+        case TLongText::AlphabetRuns:
+            repeat(kAlphabet);
+            break;
+        case TLongText::Words: {
+            const TWordIndex& words = SharedWordIndex();
+            std::uniform_int_distribution<int> pickWord(0, words.Count() - 1);
+            while (text.size() < kLongTextSize) {
+                text += words.GetWord(pickWord(random));
+                text += ' ';
+            }
+            break;
         }
     }
+    text.resize(kLongTextSize);
+    return text;
+}
+
+// The longest stretch of a rating, from its start to its end, between two askings of the
+// abort predicate: what bounds how long a newer request or the end of the program waits.
+// The argument is the kind of 4 MiB text; every finding is made into a record, as check does.
+void BM_LongestStretchWithoutAsking(benchmark::State& state)
+{
+    const auto kind = static_cast<TLongText>(state.range(0));
+    const std::string& text = LongText(kind);
+    static constexpr const char* kNames[] = {"random letters", "printable",     "one character",
+                                             "keyboard runs",  "alphabet runs", "words"};
+    state.SetLabel(kNames[state.range(0)]);
+    const TWordIndex& words = SharedWordIndex();
     TIssueList issues;
     double longest = 0;
+    std::int64_t askings = 0;
     for (auto _ : state) {
         double last = ThreadMilliseconds();
         const TAbortPredicate isAborted = [&] {
             const double now = ThreadMilliseconds();
             longest = std::max(longest, now - last);
             last = now;
+            ++askings;
             return false;
         };
         std::int32_t bits = 0;
@@ -242,8 +298,29 @@ void BM_LongestStretchWithoutAsking(benchmark::State& state)
         longest = std::max(longest, ThreadMilliseconds() - last);
     }
     state.counters["longest_ms"] = longest;
+    state.counters["askings"] =
+        benchmark::Counter(static_cast<double>(askings), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_LongestStretchWithoutAsking)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongestStretchWithoutAsking)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
+// The cost of asking: the same rating with a predicate that answers at once and one that is
+// never asked, on 4 MiB of random letters, where the steps ask most often.
+void BM_AnalyseLongText(benchmark::State& state)
+{
+    const std::string& text = LongText(TLongText::RandomLetters);
+    const TWordIndex& words = SharedWordIndex();
+    const TAbortPredicate goOn = [] { return false; };
+    TIssueList issues;
+    for (auto _ : state) {
+        std::int32_t bits = 0;
+        std::int32_t quality = 0;
+        issues.Clear();
+        AnalysePassword(text, &words, bits, quality, &issues, state.range(0) != 0 ? goOn : nullptr);
+        benchmark::DoNotOptimize(bits);
+    }
+    state.SetLabel(state.range(0) != 0 ? "asking" : "no predicate");
+}
+BENCHMARK(BM_AnalyseLongText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The keyboard and alphabetic run search alone, one pass with a queue against searching the
 // whole text again after every run.
@@ -253,13 +330,14 @@ void SearchRuns(benchmark::State& state, const TSearch& search)
     const std::string& line = RandomLetters(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         std::string text = line;
-        benchmark::DoNotOptimize(search(text, kKeyboardRows) + search(text, kAlphabet));
+        benchmark::DoNotOptimize(search(text, kKeyboardReference) +
+                                 search(text, kAlphabetReference));
     }
 }
 
 void BM_RunSearchQueued(benchmark::State& state)
 {
-    SearchRuns(state, [](std::string& text, std::string_view reference) {
+    SearchRuns(state, [](std::string& text, const TRunReference& reference) {
         TRunFinder finder(text, reference);
         std::string run;
         std::size_t count = 0;
@@ -276,8 +354,8 @@ BENCHMARK(BM_RunSearchQueued)
 
 void BM_RunSearchRescanning(benchmark::State& state)
 {
-    SearchRuns(state, [](std::string& text, std::string_view reference) {
-        return RescanFindRuns(text, reference).size();
+    SearchRuns(state, [](std::string& text, const TRunReference& reference) {
+        return RescanFindRuns(text, reference.GetText()).size();
     });
 }
 BENCHMARK(BM_RunSearchRescanning)

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/unitPasswordRoutines.h"
+#include "engine/unitStepwiseGrowth.h"
 #include "engine/unitWordIndex.h"
 #include "model/unitIssue.h"
 #include "support/unitSecureWipe.h"
@@ -77,17 +78,61 @@ constexpr std::array<TSuggestionStep, 5> kSuggestionSteps = {{
     {3, 33},  // one more than the 32 of the class, kept so ratings stay comparable
 }};
 
-// takeWords(text, onWord, isAborted) hands each dictionary word of the lower-cased text to
-// onWord in the order they count, blanking the first occurrence of each in text as it goes;
-// false when it gave up because isAborted answered true.
+// The running strength and where its findings go, shared by the steps of a rating.
+struct TScore
+{
+    double Length;  // of the password
+    float Bits;
+    TIssueList* Issues;
+};
+
+// The lower-cased password the steps search and blank: in place for passwords of usual length,
+// which are rated by the thousand, else on the heap; wiped when the rating ends either way.
+class TSearchText final
+{
+public:
+    explicit TSearchText(std::string_view password) : Password(password)
+    {
+        if (password.size() > InPlace.size()) {
+            OnHeap.resize(password.size());
+            Text = OnHeap;
+        } else {
+            Text = std::span<char>(InPlace.data(), password.size());
+        }
+        Refill();
+    }
+    TSearchText(const TSearchText&) = delete;
+    TSearchText& operator=(const TSearchText&) = delete;
+    ~TSearchText() { SecureWipe(Text.data(), Text.size()); }
+
+    [[nodiscard]] std::span<char> Get() const { return Text; }
+    // Afresh from the password, blanks undone.
+    void Refill()
+    {
+        std::transform(Password.begin(), Password.end(), Text.begin(), [](char c) {
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        });
+    }
+
+private:
+    std::string_view Password;
+    std::array<char, 128> InPlace;
+    std::string OnHeap;
+    std::span<char> Text;
+};
+
+// takeWords(text, onWord, askNow) hands each dictionary word of the lower-cased text to onWord
+// in the order they count, blanking the first occurrence of each in text as it goes; false
+// when it gave up because askNow answered true.
 template <typename TTakeWords>
 bool Analyse(std::string_view password, const TTakeWords& takeWords, std::int32_t& bitsOut,
              std::int32_t& qualityOut, TIssueList* issues, const TAbortPredicate& isAborted)
 {
-    const auto length = static_cast<double>(password.size());
-    int alphabet = HasNonBasicChars(password) ? 224 : 94;
+    TScore score{static_cast<double>(password.size()), 0.0f, issues};
+    const TCharClasses classes = ClassifyChars(password);
+    int alphabet = classes.NonBasic ? 224 : 94;
     for (const TSuggestionStep& step : kSuggestionSteps) {
-        const std::string_view suggestion = GetSuggestion(password, step.Rule);
+        const std::string_view suggestion = GetSuggestion(password.size(), classes, step.Rule);
         if (!suggestion.empty()) {
             AddIssue(issues, kIssueSuggestion, suggestion);
             alphabet -= step.AlphabetCut;
@@ -95,70 +140,79 @@ bool Analyse(std::string_view password, const TTakeWords& takeWords, std::int32_
     }
     const double log2Alphabet = Log2(alphabet);
     // An empty password would take the logarithm of -1; it is worth nothing instead.
-    float bits = password.empty() ? 0.0f : Round32(length * log2Alphabet);
-    if (HasExtendedChars(password)) {
+    score.Bits = password.empty() ? 0.0f : Round32(score.Length * log2Alphabet);
+    if (classes.Extended) {
         AddIssue(issues, kIssueWarning, "Password contains the extended ASCII characters");
     }
     if (IsAborted(isAborted)) {
         return false;
     }
 
-    std::string text = LowerCaseAscii(password);
-    std::string run;
-    std::string listing;
-    const TStringWipe wipeText(text);
-    const TStringWipe wipeRun(run);
-    const TStringWipe wipeListing(listing);
-    const bool tookAll = takeWords(text, isAborted, [&](std::string_view word) {
+    // Asked inside the steps as well, so that a long text never keeps a newer request waiting.
+    const std::function<bool()> askNow = [&isAborted] { return IsAborted(isAborted); };
+    TSearchText text(password);
+    const bool tookAll = takeWords(text.Get(), askNow, [&score](std::string_view word) {
         const auto wordLength = static_cast<double>(word.size());
-        const float ratio = Round32(length / wordLength / 0.8);
-        bits = Round32(bits - kLog2Of26 * wordLength / ratio);
-        AddQuotingWarning(issues, {"Password contains the dictionary word \"", word, "\""});
+        const float ratio = Round32(score.Length / wordLength / 0.8);
+        score.Bits = Round32(score.Bits - kLog2Of26 * wordLength / ratio);
+        AddQuotingWarning(score.Issues, {"Password contains the dictionary word \"", word, "\""});
     });
     if (!tookAll || IsAborted(isAborted)) {
         return false;
     }
 
     // Afresh: a dictionary word may also count as a run.
-    WipeString(text);
-    text = LowerCaseAscii(password);
-    for (TRunFinder keyboardRuns(text, kKeyboardRows);;) {
+    text.Refill();
+    std::string run;
+    const TStringWipe wipeRun(run);
+    for (TRunFinder keyboardRuns(text.Get(), kKeyboardReference, &askNow);;) {
         if (IsAborted(isAborted)) {
             return false;
         }
         const std::int32_t runLength = keyboardRuns.FindNext(run);
+        if (runLength == TRunFinder::kGaveUp) {
+            return false;
+        }
         if (runLength <= 1) {
             break;
         }
-        const float ratio = Round32(length / runLength / 0.5);
-        bits = Round32(bits - kLog2Of26 * runLength / ratio);
+        const float ratio = Round32(score.Length / runLength / 0.5);
+        score.Bits = Round32(score.Bits - kLog2Of26 * runLength / ratio);
         AddQuotingWarning(issues, {"Password contains ", std::to_string(runLength),
                                    " adjacent characters in sequence (\"", run, "\")"});
     }
     // Keyboard runs are blanks now, so a letter counts in one kind of run only.
-    for (TRunFinder alphabeticRuns(text, kAlphabet);;) {
+    for (TRunFinder alphabeticRuns(text.Get(), kAlphabetReference, &askNow);;) {
         if (IsAborted(isAborted)) {
             return false;
         }
         const std::int32_t runLength = alphabeticRuns.FindNext(run);
+        if (runLength == TRunFinder::kGaveUp) {
+            return false;
+        }
         if (runLength <= 1) {
             break;
         }
-        const float ratio = Round32(length / runLength / 0.6);
-        bits = Round32(bits - kLog2Of26 * (runLength - 1) / ratio);
+        const float ratio = Round32(score.Length / runLength / 0.6);
+        score.Bits = Round32(score.Bits - kLog2Of26 * (runLength - 1) / ratio);
         AddQuotingWarning(issues, {"Password contains ", std::to_string(runLength),
                                    " alphabetic characters in sequence (\"", run, "\")"});
     }
 
-    if (const std::int32_t repeats = FindRepeats(password, listing); repeats > 0) {
-        const float ratio = Round32(length / repeats);
-        bits = Round32(bits - log2Alphabet * (repeats / 2.0) / ratio);
+    // Only a finding quotes the listing: without one, counting does.
+    std::string listing;
+    const TStringWipe wipeListing(listing);
+    const std::int32_t repeats =
+        issues != nullptr ? FindRepeats(password, listing) : CountRepeats(password);
+    if (repeats > 0) {
+        const float ratio = Round32(score.Length / repeats);
+        score.Bits = Round32(score.Bits - log2Alphabet * (repeats / 2.0) / ratio);
         AddQuotingWarning(issues, {"Password contains ", std::to_string(repeats),
                                    " repeating characters (", listing, ")"});
     }
 
-    qualityOut = std::clamp(TruncateToInt32(bits * 100.0 / 52.0), 0, 100);
-    bitsOut = TruncateToInt32(bits);
+    qualityOut = std::clamp(TruncateToInt32(score.Bits * 100.0 / 52.0), 0, 100);
+    bitsOut = TruncateToInt32(score.Bits);
     return true;
 }
 
@@ -169,10 +223,9 @@ bool AnalysePassword(std::string_view password, const TWordIndex* words, std::in
 {
     // All words come from one pass over the index; a long text meets so many occurrences that
     // the pass asks the predicate as it goes, so a newer request never waits for it.
-    const auto takeWords = [words](std::string& text, const TAbortPredicate& isAborted,
+    const auto takeWords = [words](std::span<char> text, const std::function<bool()>& askNow,
                                    const auto& onWord) {
-        return words == nullptr ||
-               words->TakeWords(text, onWord, [&isAborted] { return IsAborted(isAborted); });
+        return words == nullptr || words->TakeWords(text, onWord, askNow);
     };
     return Analyse(password, takeWords, bits, quality, issues, isAborted);
 }
@@ -182,17 +235,18 @@ bool AnalysePassword(std::string_view password, const TWordFinder& findWord, std
 {
     // The finder asks the predicate itself, if it wants to; a search cut short answers the
     // best word so far, and the search goes on until one answers nothing.
-    const auto takeWords = [&findWord](std::string& text, const TAbortPredicate&,
+    const auto takeWords = [&findWord](std::span<char> text, const std::function<bool()>&,
                                        const auto& onWord) {
         while (findWord) {
-            const std::string_view word = findWord(text);
-            const std::size_t position = word.empty() ? std::string::npos : text.find(word);
+            const std::string_view searched(text.data(), text.size());
+            const std::string_view word = findWord(searched);
+            const std::size_t position = word.empty() ? std::string::npos : searched.find(word);
             if (position == std::string::npos) {
                 return true;
             }
             onWord(word);
             // Blanked so the next search cannot find it again; words never hold spaces.
-            text.replace(position, word.size(), word.size(), ' ');
+            std::fill_n(text.begin() + static_cast<std::ptrdiff_t>(position), word.size(), ' ');
         }
         return true;
     };
@@ -208,52 +262,78 @@ constexpr std::uint64_t kStartMask = (std::uint64_t{1} << kStartBits) - 1;
 
 }  // namespace
 
-TRunFinder::TRunFinder(std::string& text, std::string_view reference)
-    : Text(text), Reference(reference.substr(0, kAbsent))
+TRunFinder::TRunFinder(std::span<char> text, const TRunReference& reference,
+                       const std::function<bool()>* isAborted)
+    : Text(text), Reference(reference), IsAborted(isAborted)
 {
-    Positions.fill(kAbsent);
-    for (std::size_t p = Reference.size(); p-- > 0;) {
-        Positions[static_cast<unsigned char>(Reference[p])] = static_cast<std::uint16_t>(p);
-    }
-    if (Text.size() > ShortLengths.size()) {
-        LongLengths.resize(Text.size());
-        Lengths = LongLengths.data();
-    } else {
-        Lengths = ShortLengths.data();
-    }
-    for (std::size_t start = 0; start < Text.size(); ++start) {
-        Lengths[start] = RunAt(start);
-        if (Lengths[start] > 0) {
-            ++Remaining;
-        }
-        if (Lengths[start] > 1) {
-            Queue.push_back((std::uint64_t{Lengths[start]} << kStartBits) | (kStartMask - start));
-        }
-    }
-    std::make_heap(Queue.begin(), Queue.end());
 }
 
-std::uint16_t TRunFinder::RunAt(std::size_t start) const
+bool TRunFinder::AskNow(std::size_t steps)
+{
+    if (UntilAsking > steps) {
+        UntilAsking -= steps;
+        return false;
+    }
+    UntilAsking = kAbortInterval;
+    return IsAborted != nullptr && *IsAborted && (*IsAborted)();
+}
+
+bool TRunFinder::Prepare()
 {
     const std::size_t length = Text.size();
-    if (Text[start] == ' ') {
-        return 0;
+    if (length > InPlaceLengths.size()) {
+        LongLengths.resize(length);
+        Lengths = LongLengths.data();
+    } else {
+        Lengths = InPlaceLengths.data();
     }
-    const std::size_t p = Positions[static_cast<unsigned char>(Text[start])];
-    if (p == kAbsent) {
-        return 0;
+    Remaining = 0;
+    Queue.clear();
+    // From the end: the forward and backward runs from the position after are known, and the
+    // run from here is one longer when the two are neighbours, else 1 (0 off the reference).
+    // Without a branch on the bytes, which a random password would make the processor guess
+    // wrong half the time; the predicate is asked between blocks.
+    std::size_t forward = 0;
+    std::size_t backward = 0;
+    unsigned char next = 0;
+    std::size_t remaining = 0;
+    for (std::size_t end = length; end > 0;) {
+        const std::size_t blockStart = end > kAbortInterval ? end - kAbortInterval : 0;
+        for (std::size_t start = end; start-- > blockStart;) {
+            const auto c = static_cast<unsigned char>(Text[start]);
+            const bool member = Reference.IsMember(c);
+            // A neighbour is a member: the run from there is 1 or more.
+            const bool last = start + 1 == length;
+            const bool forwardLink = !last && Reference.Follows(c, next);
+            const bool backwardLink = !last && Reference.Precedes(c, next);
+            forward = (forwardLink ? forward : 0) + (member ? 1 : 0);
+            backward = (backwardLink ? backward : 0) + (member ? 1 : 0);
+            Lengths[start] = static_cast<std::uint8_t>(std::max(forward, backward));
+            remaining += member ? 1 : 0;
+            next = c;
+        }
+        if (AskNow(end - blockStart)) {
+            return false;
+        }
+        end = blockStart;
     }
-    std::size_t forward = 1;
-    while (start + forward < length && p + forward < Reference.size() &&
-           Reference[p + forward] == Text[start + forward] && Reference[p + forward] != ' ') {
-        ++forward;
+    Remaining = remaining;
+    if (Lengths == InPlaceLengths.data()) {
+        return true;
     }
-    std::size_t backward = 1;
-    while (start + backward < length && backward <= p &&
-           Reference[p - backward] == Text[start + backward] && Reference[p - backward] != ' ') {
-        ++backward;
+    // From the start: entries come in falling order then, and each stays where it is pushed.
+    for (std::size_t start = 0; start < length; ++start) {
+        if (Lengths[start] > 1) {
+            if (!ReserveStepwise(Queue, 1, [this] { return AskNow(1); })) {
+                return false;
+            }
+            Push(start);
+        }
+        if (AskNow(1)) {
+            return false;
+        }
     }
-    return static_cast<std::uint16_t>(std::max(forward, backward));
+    return true;
 }
 
 void TRunFinder::Push(std::size_t start)
@@ -262,37 +342,82 @@ void TRunFinder::Push(std::size_t start)
     std::push_heap(Queue.begin(), Queue.end());
 }
 
-std::int32_t TRunFinder::FindNext(std::string& run)
+std::size_t TRunFinder::FindLongestInPlace() const
 {
-    run.clear();
+    std::size_t best = 1;
+    std::size_t bestStart = Text.size();
+    for (std::size_t start = 0; start < Text.size(); ++start) {
+        if (Lengths[start] > best) {
+            best = Lengths[start];
+            bestStart = start;
+        }
+    }
+    return bestStart;
+}
+
+bool TRunFinder::PopLongest(std::size_t& start)
+{
     while (!Queue.empty()) {
+        if (AskNow(1)) {
+            return false;
+        }
         const std::uint64_t entry = Queue.front();
         std::pop_heap(Queue.begin(), Queue.end());
         Queue.pop_back();
-        const auto length = static_cast<std::uint16_t>(entry >> kStartBits);
-        const std::size_t start = kStartMask - (entry & kStartMask);
-        if (Lengths[start] != length) {
-            continue;  // shortened or blanked since it was queued; its newer entry stands
+        start = kStartMask - (entry & kStartMask);
+        if (Lengths[start] == static_cast<std::uint8_t>(entry >> kStartBits)) {
+            return true;
         }
-        run.assign(Text, start, length);
-        Text.replace(start, length, length, ' ');
-        std::fill_n(Lengths + start, length, 0);
-        Remaining -= length;
-        // A run now ends at the first blank; only starts within a reference's length before
-        // this one can have reached into it.
-        const std::size_t reach = std::min(start, Reference.size());
-        for (std::size_t before = 1; before <= reach; ++before) {
-            const std::size_t earlier = start - before;
-            if (Lengths[earlier] > before) {
-                Lengths[earlier] = static_cast<std::uint16_t>(before);
-                if (before > 1) {
-                    Push(earlier);
-                }
+        // Shortened or blanked since it was queued; its newer entry stands.
+    }
+    start = Text.size();
+    return true;
+}
+
+void TRunFinder::Take(std::size_t start, std::string& run)
+{
+    const std::size_t length = Lengths[start];
+    run.assign(Text.data() + start, length);
+    std::fill_n(Text.begin() + static_cast<std::ptrdiff_t>(start), length, ' ');
+    std::fill_n(Lengths + start, length, 0);
+    Remaining -= length;
+    // A run now ends at the first blank; only starts within a reference's length before this
+    // one can have reached into it.
+    const std::size_t reach = std::min(start, Reference.GetText().size());
+    const bool queued = Lengths != InPlaceLengths.data();
+    for (std::size_t before = 1; before <= reach; ++before) {
+        const std::size_t earlier = start - before;
+        if (Lengths[earlier] > before) {
+            Lengths[earlier] = static_cast<std::uint8_t>(before);
+            if (queued && before > 1) {
+                Push(earlier);
             }
         }
-        return length;
     }
-    return Remaining > 0 ? 1 : 0;
+}
+
+std::int32_t TRunFinder::FindNext(std::string& run)
+{
+    run.clear();
+    if (!Prepared) {
+        if (!Prepare()) {
+            return kGaveUp;
+        }
+        Prepared = true;
+    }
+    std::size_t start = Text.size();
+    if (Lengths == InPlaceLengths.data()) {
+        start = FindLongestInPlace();
+    } else if (!ReserveStepwise(Queue, Reference.GetText().size(), [this] { return AskNow(1); }) ||
+               !PopLongest(start)) {
+        return kGaveUp;  // room first: taking a run pushes the runs it shortens
+    }
+    if (start == Text.size()) {
+        return Remaining > 0 ? 1 : 0;
+    }
+    const std::int32_t length = Lengths[start];
+    Take(start, run);
+    return length;
 }
 
 std::string_view FindDictionaryWord(std::string_view text, const TWordIndex* words)

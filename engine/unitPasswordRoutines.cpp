@@ -14,20 +14,11 @@ constexpr bool IsLowerAscii(char c)
 {
     return c >= 'a' && c <= 'z';
 }
-constexpr bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
 
 constexpr bool IsBasic(char c)
 {
     const auto code = static_cast<unsigned char>(c);
     return code >= 33 && code <= 126;
-}
-
-constexpr bool IsSpecial(char c)
-{
-    return IsBasic(c) && !IsUpperAscii(c) && !IsLowerAscii(c) && !IsDigit(c);
 }
 
 template <typename TPredicate>
@@ -67,29 +58,61 @@ std::string UpperCaseAscii(std::string_view text)
 
 std::string_view GetSuggestion(std::string_view password, int rule)
 {
+    return GetSuggestion(password.size(), ClassifyChars(password), rule);
+}
+
+TCharClasses ClassifyChars(std::string_view password)
+{
+    // Comparisons only, no table and no early way out: the compiler turns this into a few
+    // vector operations per 16 bytes, and a branch per byte would cost more than it saves.
+    unsigned upper = 0;
+    unsigned lower = 0;
+    unsigned digit = 0;
+    unsigned special = 0;
+    unsigned nonBasic = 0;
+    unsigned extended = 0;
+    for (const char c : password) {
+        const auto code = static_cast<unsigned char>(c);
+        const auto isUpper = static_cast<unsigned>(static_cast<unsigned char>(code - 'A') < 26);
+        const auto isLower = static_cast<unsigned>(static_cast<unsigned char>(code - 'a') < 26);
+        const auto isDigit = static_cast<unsigned>(static_cast<unsigned char>(code - '0') < 10);
+        const auto isBasic = static_cast<unsigned>(static_cast<unsigned char>(code - 33) < 94);
+        upper |= isUpper;
+        lower |= isLower;
+        digit |= isDigit;
+        special |= isBasic & ~(isUpper | isLower | isDigit);
+        nonBasic |= isBasic ^ 1;
+        // Below 32 or above 127: 32..127 moved to 0..95.
+        extended |= static_cast<unsigned>(static_cast<unsigned char>(code - 32) >= 96);
+    }
+    return {upper != 0, lower != 0, digit != 0, special != 0, nonBasic != 0, extended != 0};
+}
+
+std::string_view GetSuggestion(std::size_t length, const TCharClasses& classes, int rule)
+{
     switch (rule) {
         case 0:
-            if (password.size() < 8) {
+            if (length < 8) {
                 return "Increase the length of your password to 8 or more characters.";
             }
             break;
         case 1:
-            if (!AnyOf(password, IsUpperAscii)) {
+            if (!classes.Upper) {
                 return "Use upper case characters to increase the password strength.";
             }
             break;
         case 2:
-            if (!AnyOf(password, IsLowerAscii)) {
+            if (!classes.Lower) {
                 return "Use lower case characters to increase the password strength.";
             }
             break;
         case 3:
-            if (!AnyOf(password, IsSpecial)) {
+            if (!classes.Special) {
                 return "Use special characters to increase the password strength.";
             }
             break;
         case 4:
-            if (!AnyOf(password, IsDigit)) {
+            if (!classes.Digit) {
                 return "Use numbers to increase the password strength.";
             }
             break;
@@ -185,6 +208,26 @@ std::int32_t FindRepeats(std::string_view password, std::string& listing)
         ++count;
     }
     return count;
+}
+
+std::int32_t CountRepeats(std::string_view password)
+{
+    // Two sets of bytes, seen and seen again, in bits: no table to clear, no order to keep.
+    constexpr unsigned char kCountedMarker = 160;
+    std::array<std::uint64_t, 4> seen{};
+    std::array<std::uint64_t, 4> repeated{};
+    std::int32_t count = 0;
+    for (const char c : password) {
+        const auto code = static_cast<unsigned char>(c);
+        const std::uint64_t bit = std::uint64_t{1} << (code % 64);
+        std::uint64_t& seenWord = seen[code / 64];
+        std::uint64_t& repeatedWord = repeated[code / 64];
+        count += (seenWord & ~repeatedWord & bit) != 0 ? 1 : 0;
+        repeatedWord |= seenWord & bit;
+        seenWord |= bit;
+    }
+    const bool markerRepeated = (repeated[kCountedMarker / 64] >> (kCountedMarker % 64) & 1) != 0;
+    return count - (markerRepeated ? 1 : 0);
 }
 
 }  // namespace kestrix

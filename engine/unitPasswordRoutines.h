@@ -22,6 +22,22 @@ inline constexpr int kLastSuggestionRule = 4;
 // 4 digits), or empty text when the rule does not fire or is unknown.
 [[nodiscard]] std::string_view GetSuggestion(std::string_view password, int rule);
 
+// What kinds of character a password holds, as the rules and tests below see them.
+struct TCharClasses
+{
+    bool Upper = false;
+    bool Lower = false;
+    bool Digit = false;
+    bool Special = false;
+    bool NonBasic = false;  // as HasNonBasicChars
+    bool Extended = false;  // as HasExtendedChars
+};
+// All classes in one pass over the password.
+[[nodiscard]] TCharClasses ClassifyChars(std::string_view password);
+// GetSuggestion for a password of this length and these classes.
+[[nodiscard]] std::string_view GetSuggestion(std::size_t length, const TCharClasses& classes,
+                                             int rule);
+
 // True when a byte is below 32 or above 127.
 [[nodiscard]] bool HasExtendedChars(std::string_view password);
 // True when a byte lies outside 33..126: a space, byte 127 or an extended character.
@@ -35,5 +51,7 @@ std::int32_t FindSequence(std::string& text, std::string_view reference, std::st
 // The number of distinct characters that occur more than once, letter case counting, and
 // their listing in order of first occurrence ("a", "B"). Byte 160 is never counted.
 std::int32_t FindRepeats(std::string_view password, std::string& listing);
+// The same count without the listing.
+[[nodiscard]] std::int32_t CountRepeats(std::string_view password);
 
 }  // namespace kestrix

@@ -1,9 +1,12 @@
 #include "engine/unitWordIndex.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <memory>
 #include <utility>
+
+#include "engine/unitStepwiseGrowth.h"
 
 namespace kestrix {
 namespace {
@@ -16,6 +19,14 @@ constexpr unsigned char LowerAscii(unsigned char c)
 // An occurrence of an entry in the text being searched.
 struct TMatch
 {
+    // Leaves the fields unset, so that a buffer of millions is not filled with zeros in one
+    // go before it is filled with matches step by step.
+    TMatch() {}  // NOLINT(modernize-use-equals-default): = default would zero them
+    TMatch(std::uint32_t length, std::int32_t entry, std::size_t start)
+        : Length(length), Entry(entry), Start(start)
+    {
+    }
+
     std::uint32_t Length;
     std::int32_t Entry;
     std::size_t Start;
@@ -75,6 +86,7 @@ struct TWordIndex::TStorage
     std::vector<std::uint8_t> EdgeSymbols;
     std::vector<std::int32_t> NodeEntries;
     std::array<std::int32_t, 256> RootChildren{};
+    std::vector<std::uint32_t> ChildMasks;
 };
 
 TWordIndex::TWordIndex(std::string_view list) : Storage(std::make_unique<TStorage>())
@@ -194,12 +206,23 @@ TWordIndex::TWordIndex(std::string_view list) : Storage(std::make_unique<TStorag
         }
     }
     Tables.RootChildren = Storage->RootChildren;
+    if (symbolCount <= kMaskedSymbols) {
+        Storage->ChildMasks.resize(Storage->NodeEntries.size());
+        for (std::size_t node = 0; node < Storage->ChildMasks.size(); ++node) {
+            for (std::uint32_t edge = Storage->FirstEdge[node]; edge < Storage->FirstEdge[node + 1];
+                 ++edge) {
+                Storage->ChildMasks[node] |= std::uint32_t{1} << Storage->EdgeSymbols[edge];
+            }
+        }
+        Tables.ChildMasks = Storage->ChildMasks;
+    }
 }
 
 TWordIndex::TWordIndex(const TTables& tables) : Tables(tables)
 {
     assert(Tables.Symbols.size() == 256 && Tables.RootChildren.size() == 256);
     assert(!Tables.WordStarts.empty() && Tables.FirstEdge.size() == Tables.NodeEntries.size() + 1);
+    assert(Tables.ChildMasks.empty() || Tables.ChildMasks.size() == Tables.NodeEntries.size());
 }
 
 TWordIndex::~TWordIndex() = default;
@@ -214,10 +237,19 @@ std::string_view TWordIndex::GetWord(int index) const
 
 std::int32_t TWordIndex::Child(std::int32_t node, std::uint8_t symbol) const
 {
-    const auto begin =
-        Tables.EdgeSymbols.begin() + Tables.FirstEdge[static_cast<std::size_t>(node)];
-    const auto end =
-        Tables.EdgeSymbols.begin() + Tables.FirstEdge[static_cast<std::size_t>(node) + 1];
+    const auto index = static_cast<std::size_t>(node);
+    if (!Tables.ChildMasks.empty()) {
+        const std::uint32_t mask = Tables.ChildMasks[index];
+        const std::uint32_t bit = std::uint32_t{1} << symbol;
+        if ((mask & bit) == 0) {
+            return kNone;
+        }
+        // The children before this one are the set bits below it.
+        return static_cast<std::int32_t>(Tables.FirstEdge[index]) +
+               std::popcount(mask & (bit - 1)) + 1;
+    }
+    const auto begin = Tables.EdgeSymbols.begin() + Tables.FirstEdge[index];
+    const auto end = Tables.EdgeSymbols.begin() + Tables.FirstEdge[index + 1];
     for (auto edge = begin; edge != end; ++edge) {
         if (*edge >= symbol) {
             return *edge == symbol
@@ -230,12 +262,15 @@ std::int32_t TWordIndex::Child(std::int32_t node, std::uint8_t symbol) const
 
 // Every entry occurring in the text ends on the trie path from one of its positions, so
 // walking from each start meets them all.
-template <typename TOnMatch>
-void TWordIndex::ForEachMatch(std::string_view text, std::size_t minimumLength,
-                              TOnMatch&& onMatch) const
+template <typename TOnMatch, typename TAskNow>
+void TWordIndex::ForEachMatch(std::string_view text, std::size_t minimumLength, TOnMatch&& onMatch,
+                              TAskNow&& askNow) const
 {
     const std::size_t length = text.size();
     for (std::size_t start = 0; start < length && length - start >= minimumLength; ++start) {
+        if (askNow()) {
+            return;
+        }
         std::int32_t node = Tables.RootChildren[static_cast<unsigned char>(text[start])];
         std::size_t position = start + 1;
         while (node != kNone) {
@@ -262,23 +297,27 @@ std::string_view TWordIndex::FindLongestWord(std::string_view text) const
     // duplicate keeps the earlier position.
     std::size_t bestLength = 0;
     std::int32_t bestEntry = kNone;
-    ForEachMatch(text, 0, [&](std::size_t, std::size_t wordLength, std::int32_t entry) {
-        if (wordLength > bestLength || (wordLength == bestLength && entry < bestEntry)) {
-            bestLength = wordLength;
-            bestEntry = entry;
-        }
-        return bestLength;  // starts too close to the end cannot win any more
-    });
+    ForEachMatch(
+        text, 0,
+        [&](std::size_t, std::size_t wordLength, std::int32_t entry) {
+            if (wordLength > bestLength || (wordLength == bestLength && entry < bestEntry)) {
+                bestLength = wordLength;
+                bestEntry = entry;
+            }
+            return bestLength;  // starts too close to the end cannot win any more
+        },
+        [] { return false; });
     return bestEntry == kNone ? std::string_view() : GetWord(bestEntry);
 }
 
-bool TWordIndex::TakeWords(std::string& text,
+bool TWordIndex::TakeWords(std::span<char> text,
                            const std::function<void(std::string_view word)>& onWord,
                            const std::function<bool()>& isAborted) const
 {
     for (char& c : text) {
         c = static_cast<char>(LowerAscii(static_cast<unsigned char>(c)));
     }
+    const std::string_view searched(text.data(), text.size());
     std::size_t untilAsking = kAbortInterval;
     bool aborted = false;
     const auto askNow = [&] {
@@ -288,23 +327,43 @@ bool TWordIndex::TakeWords(std::string& text,
         }
         return aborted;
     };
-    std::vector<TMatch> matches;
-    ForEachMatch(text, 0, [&](std::size_t start, std::size_t length, std::int32_t entry) {
-        matches.push_back({static_cast<std::uint32_t>(length), entry, start});
-        // Past every start: the walk ends at once.
-        return askNow() ? text.size() + 1 : std::size_t{0};
-    });
+    // A password of usual length meets a few words at most: its matches stay in place.
+    std::array<TMatch, 32> inPlace;
+    std::size_t inPlaceCount = 0;
+    std::vector<TMatch> spilled;
+    ForEachMatch(
+        searched, 0,
+        [&](std::size_t start, std::size_t length, std::int32_t entry) {
+            const TMatch match(static_cast<std::uint32_t>(length), entry, start);
+            if (inPlaceCount < inPlace.size()) {
+                inPlace[inPlaceCount++] = match;
+            } else {
+                if (spilled.empty()) {
+                    spilled.assign(inPlace.begin(), inPlace.end());
+                }
+                if (!ReserveStepwise(spilled, 1, askNow)) {
+                    return text.size() + 1;
+                }
+                spilled.push_back(match);
+            }
+            // Past every start: the walk ends at once.
+            return askNow() ? text.size() + 1 : std::size_t{0};
+        },
+        askNow);
     if (aborted) {
         return false;
     }
     // Blanking only ever removes occurrences (no entry holds a space), so repeated searches
     // pick the matches in this fixed order, each if it is still intact: the longest word,
     // the earlier entry, and of one word the first occurrence left.
-    if (matches.size() > kAbortInterval) {
-        if (!SortMatchesStepwise(matches, askNow)) {
+    if (spilled.size() > kAbortInterval) {
+        if (!SortMatchesStepwise(spilled, askNow)) {
             return false;
         }
-    } else {
+    }
+    const std::span<TMatch> matches =
+        spilled.empty() ? std::span<TMatch>(inPlace.data(), inPlaceCount) : std::span(spilled);
+    if (spilled.size() <= kAbortInterval) {
         std::sort(matches.begin(), matches.end(), [](const TMatch& left, const TMatch& right) {
             if (left.Length != right.Length) {
                 return left.Length > right.Length;
@@ -317,9 +376,9 @@ bool TWordIndex::TakeWords(std::string& text,
             return false;
         }
         const std::string_view word = GetWord(match.Entry);
-        if (text.compare(match.Start, match.Length, word) == 0) {
+        if (searched.compare(match.Start, match.Length, word) == 0) {
             onWord(word);
-            text.replace(match.Start, match.Length, match.Length, ' ');
+            std::fill_n(text.begin() + static_cast<std::ptrdiff_t>(match.Start), match.Length, ' ');
         }
     }
     return true;

@@ -19,7 +19,9 @@ class TWordIndex final
 public:
     // The arrays an index answers from. A trie in flat arrays: node i's children are the
     // edges FirstEdge[i] .. FirstEdge[i + 1], sorted by symbol, and edge e leads to node
-    // e + 1; node 0 is the root, whose children are also reachable directly.
+    // e + 1; node 0 is the root, whose children are also reachable directly. With up to 32
+    // symbols, bit s of ChildMasks[i] tells whether node i has a child of symbol s, so a
+    // child is found by counting bits rather than by looking through the edges.
     struct TTables
     {
         std::string_view Words;                     // the entries back to back
@@ -29,6 +31,7 @@ public:
         std::span<const std::uint8_t> EdgeSymbols;
         std::span<const std::int32_t> NodeEntries;   // earliest entry ending at the node, or -1
         std::span<const std::int32_t> RootChildren;  // 256: byte of the text -> node, or -1
+        std::span<const std::uint32_t> ChildMasks;   // one per node, or none beyond 32 symbols
     };
 
     // list: entries separated by line feeds (a carriage return before one is dropped).
@@ -55,10 +58,10 @@ public:
     // Lower-cases text (A to Z), then does what calling FindLongestWord until it finds
     // nothing does, blanking the first occurrence of each word found with spaces, in time
     // that does not grow with the number of words found: onWord hears each word in turn.
-    // isAborted, when given, is asked after every kAbortInterval steps (an occurrence met,
-    // ordered or taken); true makes it stop at once and answer false, the words handed out
-    // so far blanked. True when it ran to the end.
-    bool TakeWords(std::string& text, const std::function<void(std::string_view word)>& onWord,
+    // isAborted, when given, is asked after every kAbortInterval steps (a position searched
+    // from, an occurrence met, ordered or taken); true makes it stop at once and answer false,
+    // the words handed out so far blanked. True when it ran to the end.
+    bool TakeWords(std::span<char> text, const std::function<void(std::string_view word)>& onWord,
                    const std::function<bool()>& isAborted = {}) const;
 
     // Steps between two askings of TakeWords' predicate: well under a millisecond apart.
@@ -67,6 +70,7 @@ public:
 private:
     static constexpr std::int32_t kNone = -1;
     static constexpr std::uint8_t kNoSymbol = 0xFF;
+    static constexpr std::size_t kMaskedSymbols = 32;
 
     struct TStorage;
     std::unique_ptr<TStorage> Storage;  // the arrays of a built index; none for one made beforehand
@@ -75,8 +79,10 @@ private:
     [[nodiscard]] std::int32_t Child(std::int32_t node, std::uint8_t symbol) const;
     // Calls onMatch(start, length, entry) for every occurrence of an entry in text; its answer
     // is the shortest length still of interest, so later starts that leave less are skipped.
-    template <typename TOnMatch>
-    void ForEachMatch(std::string_view text, std::size_t minimumLength, TOnMatch&& onMatch) const;
+    // askNow() before each start: true ends the walk.
+    template <typename TOnMatch, typename TAskNow>
+    void ForEachMatch(std::string_view text, std::size_t minimumLength, TOnMatch&& onMatch,
+                      TAskNow&& askNow) const;
 };
 
 // The index over the program's word list, made when the program was built and linked in as

@@ -235,6 +235,24 @@ TEST(AnalysePassword, GivesUpWithinTheDictionaryStepOfALongText)
     }
 }
 
+TEST(AnalysePassword, AsksInsideEveryPassOfALongText)
+{
+    // One symbol over and over is no word and no run: only the passes themselves can ask, the
+    // word walk and both run finders, each every few thousand positions.
+    const std::string password(200000, '!');
+    const TAbortAfter never{std::numeric_limits<int>::max()};
+    ASSERT_TRUE(Rate(password, never).Completed);
+    const int passAskings = static_cast<int>(password.size() / TRunFinder::kAbortInterval);
+    EXPECT_GE(*never.Calls, 3 * passAskings);
+
+    // The last asking but one lies inside the alphabetic pass: the rating gives up there.
+    const TAbortAfter late{*never.Calls - 1};
+    const TRating rating = Rate(password, late);
+    EXPECT_FALSE(rating.Completed);
+    EXPECT_EQ(*late.Calls, *never.Calls - 1);
+    EXPECT_EQ(rating.Bits, -12345);
+}
+
 TEST(AnalysePassword, AbortFromStartKeepsSuggestionsAndExtendedWarning)
 {
     const TRating rating = Rate("\x01qwerty", [] { return true; });
@@ -331,10 +349,10 @@ TEST(TRunFinder, FindsWhatRescanningFindsOnSeededTexts)
         // As the rating does: keyboard runs first, alphabetic runs in what they leave.
         std::string rescanned = text;
         std::string queued = text;
-        for (const std::string_view reference : {kKeyboardRows, kAlphabet}) {
-            const std::vector<TFoundRun> expected = RescanFindRuns(rescanned, reference);
+        for (const TRunReference* reference : {&kKeyboardReference, &kAlphabetReference}) {
+            const std::vector<TFoundRun> expected = RescanFindRuns(rescanned, reference->GetText());
             std::vector<TFoundRun> found;
-            TRunFinder finder(queued, reference);
+            TRunFinder finder(queued, *reference);
             do {
                 found.emplace_back();
                 found.back().Length = finder.FindNext(found.back().Run);

@@ -103,11 +103,13 @@ TEST(FindRepeats, CountsDistinctRepeatedCharactersInFirstOccurrenceOrder)
         {"bAaBab", 2, "\"b\", \"a\""},  // letter case counts
         {"x\xA0y\xA0x", 1, "\"x\""},    // byte 160 is never counted
         {"  ", 1, "\" \""},
+        {"\xFF?\x01\xFF\x01?", 3, "\"\xFF\", \"?\", \"\x01\""},  // bytes far apart
     };
     for (const auto& c : cases) {
         std::string listing = "stale";
         EXPECT_EQ(FindRepeats(c.password, listing), c.count) << c.password;
         EXPECT_EQ(listing, c.listing) << c.password;
+        EXPECT_EQ(CountRepeats(c.password), c.count) << c.password;
     }
 }
 

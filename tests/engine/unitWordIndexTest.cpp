@@ -135,9 +135,10 @@ TEST(TWordIndex, TakeWordsBlanksInSearchOrder)
 TEST(TWordIndex, TakeWordsAsksEveryIntervalAndStopsWhenTold)
 {
     // Every start of "aaa..." meets "aa" and "aaa". So many matches are sorted stepwise: the
-    // predicate is asked once per kAbortInterval steps while matching, while counting keys,
-    // in each of the two placing rounds (lengths and entries differ, the other key bytes do
-    // not) and while taking; words are handed out only while taking.
+    // predicate is asked once per kAbortInterval steps while matching (a start, a match, or a
+    // match moved as their buffer grows, fewer moves than twice the matches), while counting
+    // keys, in each of the two placing rounds (lengths and entries differ, the other key
+    // bytes do not) and while taking; words are handed out only while taking.
     const TWordIndex words("aa\naaa");
     const std::string text(3 * TWordIndex::kAbortInterval, 'a');
     const std::size_t occurrences = (text.size() - 1) + (text.size() - 2);
@@ -152,9 +153,13 @@ TEST(TWordIndex, TakeWordsAsksEveryIntervalAndStopsWhenTold)
         }));
     EXPECT_EQ(wordsTaken, TWordIndex::kAbortInterval);
     EXPECT_EQ(taken, std::string(text.size(), ' '));
-    EXPECT_EQ(static_cast<std::size_t>(calls), 5 * occurrences / TWordIndex::kAbortInterval);
+    EXPECT_GE(static_cast<std::size_t>(calls),
+              (text.size() + 5 * occurrences) / TWordIndex::kAbortInterval);
+    EXPECT_LE(static_cast<std::size_t>(calls),
+              (text.size() + 7 * occurrences) / TWordIndex::kAbortInterval);
 
-    const auto lastBeforeTaking = static_cast<int>(4 * occurrences / TWordIndex::kAbortInterval);
+    const auto surelyBeforeTaking =
+        static_cast<int>((text.size() + 4 * occurrences) / TWordIndex::kAbortInterval);
     for (int firstTrue = 1; firstTrue <= calls; ++firstTrue) {
         int asked = 0;
         std::string stopped = text;
@@ -163,9 +168,9 @@ TEST(TWordIndex, TakeWordsAsksEveryIntervalAndStopsWhenTold)
             stopped, [&](std::string_view) { ++wordsTaken; }, [&] { return ++asked >= firstTrue; }))
             << firstTrue;
         EXPECT_EQ(asked, firstTrue);
-        if (firstTrue <= lastBeforeTaking) {
+        if (firstTrue <= surelyBeforeTaking) {
             EXPECT_EQ(wordsTaken, 0u) << firstTrue;
-        } else if (firstTrue == lastBeforeTaking + 1) {
+        } else if (firstTrue == surelyBeforeTaking + 1) {
             EXPECT_LT(wordsTaken, TWordIndex::kAbortInterval);
         }
     }
@@ -189,6 +194,8 @@ TEST(TWordIndex, IndexMadeAtBuildTimeIsTheOneTheListBuilds)
     EXPECT_TRUE(same(linked.EdgeSymbols, expected.EdgeSymbols));
     EXPECT_TRUE(same(linked.NodeEntries, expected.NodeEntries));
     EXPECT_TRUE(same(linked.RootChildren, expected.RootChildren));
+    EXPECT_TRUE(same(linked.ChildMasks, expected.ChildMasks));
+    EXPECT_FALSE(linked.ChildMasks.empty());
     // Made from views of another index's tables, an index answers as that one does.
     const TWordIndex viewed(expected);
     EXPECT_EQ(viewed.Count(), built.Count());
@@ -214,8 +221,11 @@ TEST(TWordIndex, TakeWordsOfLongTextsAgreesWithRepeatedSearch)
                 ++calls;
                 return false;
             }));
-        // Up to kAbortInterval matches are sorted in one go and make two askings at most.
-        ASSERT_GT(calls, 2) << "too few matches to sort stepwise";
+        // Up to kAbortInterval matches are sorted in one go: a start or a match a step while
+        // matching, a match a step while taking, and no more askings than those make.
+        ASSERT_GT(static_cast<std::size_t>(calls),
+                  (text.size() + 2 * TWordIndex::kAbortInterval) / TWordIndex::kAbortInterval)
+            << "too few matches to sort stepwise";
         ASSERT_EQ(taken, FindRepeatedly(text, false, words));
     }
 }
