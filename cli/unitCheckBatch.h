@@ -28,15 +28,25 @@ struct TCheckBatch
 
     TCheckBatch() = default;
     // Short texts live inside the strings themselves, in the vectors' blocks.
-    ~TCheckBatch()
+    ~TCheckBatch() { Reset(); }
+    TCheckBatch(const TCheckBatch&) = delete;
+    TCheckBatch& operator=(const TCheckBatch&) = delete;
+
+    // Empties the batch for the next entries, wiped; the output keeps its buffer, so that a
+    // long run does not grow one afresh for every batch.
+    void Reset()
     {
         for (TSecretString& entry : Entries) {
             WipeString(entry);
         }
+        Entries.clear();
+        Streamed = false;
+        FirstPosition = 1;
         WipeString(Output);
+        Notes.clear();
+        Status = 0;
+        Failure.reset();
     }
-    TCheckBatch(const TCheckBatch&) = delete;
-    TCheckBatch& operator=(const TCheckBatch&) = delete;
 
     std::vector<TSecretString> Entries;  // as given
     // Whether the entries are so long that their findings could fill memory: rated then by

@@ -390,6 +390,7 @@ public:
 
     bool Take(TCheckBatch& batch)
     {
+        batch.Reset();
         batch.FirstPosition = Taken + 1;
         std::size_t bytes = 0;
         while (batch.Entries.size() < BatchEntries && bytes < kBatchBytes) {

@@ -19,7 +19,8 @@ namespace kestrix {
 template <typename TItem>
 struct TOrderedWork
 {
-    // Fills the item; false when there is none left (the item is then dropped).
+    // Fills the item, which may be one finished before: its buffers are kept for reuse, and
+    // Take sets every field afresh. False when there is none left.
     std::function<bool(TItem&)> Take;
     // Runs on a worker thread; the item is the worker's alone meanwhile.
     std::function<void(TItem&)> Work;
@@ -47,8 +48,8 @@ template <typename TItem>
 void RunInOrder(const TOrderedWork<TItem>& work, unsigned threads)
 {
     if (threads <= 1) {
+        TItem item;
         while (true) {
-            TItem item;
             if (!work.Take(item)) {
                 return;
             }
@@ -65,6 +66,8 @@ void RunInOrder(const TOrderedWork<TItem>& work, unsigned threads)
     // Taken items in order; workers start the oldest not started. Two for each thread keep
     // every worker busy while the calling thread finishes and takes.
     std::deque<std::unique_ptr<TSlot>> slots;
+    // Finished slots, taken again before new ones are made.
+    std::vector<std::unique_ptr<TSlot>> spare;
     const std::size_t inFlight = std::size_t{2} * threads;
     bool stopping = false;
 
@@ -120,7 +123,15 @@ void RunInOrder(const TOrderedWork<TItem>& work, unsigned threads)
         bool more = true;
         while (more || !slots.empty()) {
             if (more && slots.size() < inFlight) {
-                auto slot = std::make_unique<TSlot>();
+                std::unique_ptr<TSlot> slot;
+                if (spare.empty()) {
+                    slot = std::make_unique<TSlot>();
+                } else {
+                    slot = std::move(spare.back());
+                    spare.pop_back();
+                    slot->Started = false;
+                    slot->Done = false;
+                }
                 more = work.Take(slot->Item);
                 if (more) {
                     {
@@ -144,6 +155,7 @@ void RunInOrder(const TOrderedWork<TItem>& work, unsigned threads)
             if (!work.Finish(first->Item)) {
                 break;
             }
+            spare.push_back(std::move(first));
         }
     } catch (...) {
         failure = std::current_exception();
