@@ -42,7 +42,7 @@ cpus=()
 for _ in $(seq "$runs"); do
     for index in "${!kinds[@]}"; do
         # shellcheck disable=SC2086  # the arguments are split on purpose
-        read -r wall cpu < <(medians_ms 1 "$input" "$folder/cli/kestrix-cli" check ${kinds[$index]})
+        read -r wall cpu < <(medians_ms 1 "$input" "$folder/cli/kestrix-cli" check --jobs 1 ${kinds[$index]})
         walls[index]+="$wall "
         cpus[index]+="$cpu "
     done
