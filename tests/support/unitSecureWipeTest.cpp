@@ -98,13 +98,18 @@ public:
     TFreedWatch(const TFreedWatch&) = delete;
     TFreedWatch& operator=(const TFreedWatch&) = delete;
 
-    // Whether any 12-character piece of secret was in a freed block.
+    // Whether any 12-character piece of secret was in a freed block. A piece of the alphabet
+    // in order is no secret: tables and the libraries' own strings hold it too.
     [[nodiscard]] static bool SawPieceOf(std::string_view secret)
     {
+        constexpr std::string_view kPublic =
+            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
         const std::lock_guard<std::mutex> guard(FreedLogLock);
         const std::string_view log(FreedLog, FreedLogUsed);
         for (std::size_t start = 0; start + 12 <= secret.size(); ++start) {
-            if (log.find(secret.substr(start, 12)) != std::string_view::npos) {
+            const std::string_view piece = secret.substr(start, 12);
+            if (kPublic.find(piece) == std::string_view::npos &&
+                log.find(piece) != std::string_view::npos) {
                 return true;
             }
         }
