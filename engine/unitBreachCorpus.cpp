@@ -6,13 +6,19 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <numeric>
 #include <span>
 #include <utility>
 #include <vector>
+
+#include "engine/unitPositionedReads.h"
 
 namespace kestrix {
 
@@ -39,21 +45,36 @@ constexpr std::size_t kReleaseBytes = 64 << 20;
 constexpr std::uint64_t kFileLineBytes = 44;
 constexpr std::uint64_t kRangeLineBytes = 39;
 constexpr std::uint32_t kProgressRanges = 1 << 12;
+// Lines seen are remembered one for each block of this many bytes: a page on this platform.
+constexpr unsigned kSeenBlockShift = 12;
+constexpr std::size_t kSeenBlockMask = (std::size_t{1} << kSeenBlockShift) - 1;
+// How many blocks either side of a guess are looked at for a line seen before.
+constexpr std::size_t kSeenReach = 64;
+// A window read for a lookup: a page, about ninety lines of a corpus.
+constexpr std::size_t kWindowBytes = 4096;
+// Windows read at once, and rounds of them before a lookup is left to the mapping.
+constexpr std::size_t kWindowsAtOnce = 256;
+constexpr int kWindowRounds = 4;
 
 using TNibbles = std::array<std::uint8_t, kHashDigits>;
 
+// The value of each byte as a hexadecimal digit, -1 for any other: looked up for every digit
+// of every line a search reads.
+constexpr std::array<std::int8_t, 256> kDigitValues = [] {
+    std::array<std::int8_t, 256> values{};
+    values.fill(-1);
+    for (int digit = 0; digit < 10; ++digit) {
+        values['0' + digit] = static_cast<std::int8_t>(digit);
+    }
+    for (int digit = 0; digit < 6; ++digit) {
+        values['A' + digit] = values['a' + digit] = static_cast<std::int8_t>(10 + digit);
+    }
+    return values;
+}();
+
 int DigitValue(char digit) noexcept
 {
-    if (digit >= '0' && digit <= '9') {
-        return digit - '0';
-    }
-    if (digit >= 'A' && digit <= 'F') {
-        return digit - 'A' + 10;
-    }
-    if (digit >= 'a' && digit <= 'f') {
-        return digit - 'a' + 10;
-    }
-    return -1;
+    return kDigitValues[static_cast<unsigned char>(digit)];
 }
 
 TNibbles ToNibbles(const TSha1Digest& hash) noexcept
@@ -88,13 +109,65 @@ struct TLowerBound
     double Key = 0;              // their leading 64 bits
 };
 
+// Where a search may end: the start of a line that sorts after what is looked for.
+struct TUpperBound
+{
+    std::size_t Start = 0;
+    const char* Line = nullptr;  // that line's digits; none at the end of the text
+    double Key = 0x1p64;
+};
+
+// A line seen in each block of a text searched many times, the first found there: where it
+// starts and the leading bits of its hash. A search that starts between lines already seen,
+// without reading them again, reads the block that holds its line first far more often than
+// a guess from the spread of the hashes alone. Searches on several threads share it.
+class TSeenLines final
+{
+public:
+    static constexpr unsigned kKeyBits = 40;
+
+    struct TSeen
+    {
+        std::size_t Start;
+        std::uint64_t Key;  // the leading kKeyBits bits of the line's hash
+    };
+
+    explicit TSeenLines(std::size_t bytes) : Slots((bytes >> kSeenBlockShift) + 1) {}
+
+    void Note(std::size_t start, std::uint64_t key) noexcept
+    {
+        std::atomic<std::uint64_t>& slot = Slots[start >> kSeenBlockShift];
+        if (slot.load(std::memory_order_relaxed) == 0) {
+            slot.store(key << (kSeenBlockShift + 1) | (start & kSeenBlockMask) << 1 | 1,
+                       std::memory_order_relaxed);
+        }
+    }
+
+    [[nodiscard]] std::optional<TSeen> In(std::size_t block) const noexcept
+    {
+        const std::uint64_t slot = Slots[block].load(std::memory_order_relaxed);
+        if (slot == 0) {
+            return std::nullopt;
+        }
+        return TSeen{(block << kSeenBlockShift) + (slot >> 1 & kSeenBlockMask),
+                     slot >> (kSeenBlockShift + 1)};
+    }
+
+    [[nodiscard]] std::size_t Blocks() const noexcept { return Slots.size(); }
+
+private:
+    std::vector<std::atomic<std::uint64_t>> Slots;  // 0: none seen
+};
+
 // Text of "DIGITS:COUNT" lines ordered by their digits, searched without reading it whole.
 class TSortedLines final
 {
 public:
     // subject names the file in messages ("The breach list /x"); both outlive the object.
-    TSortedLines(std::string_view text, std::size_t digits, const std::string& subject)
-        : Text(text), Digits(digits), Subject(subject)
+    // base is where text starts in the file, for messages.
+    TSortedLines(std::string_view text, std::size_t digits, const std::string& subject,
+                 std::size_t base = 0)
+        : Text(text), Digits(digits), Subject(subject), Base(base)
     {
     }
 
@@ -122,15 +195,27 @@ public:
     // The count of the line holding target (Digits values), or nothing. from is a line known
     // to sort before target, or the start of the text; it is moved on to the last line found
     // to sort before target, so that the next search, for a target no smaller, starts there.
-    [[nodiscard]] std::optional<std::uint64_t> Find(const std::uint8_t* target,
-                                                    TLowerBound& from) const
+    // Lines seen before, when given, narrow the search first, and the lines it reads are
+    // added to them.
+    [[nodiscard]] std::optional<std::uint64_t> Find(const std::uint8_t* target, TLowerBound& from,
+                                                    TSeenLines* seen = nullptr) const
     {
-        std::size_t high = Text.size();
+        return Find(target, from, {Text.size(), nullptr, 0x1p64}, seen);
+    }
+
+    // The same between from and upper, the start of a line known to sort after target.
+    [[nodiscard]] std::optional<std::uint64_t> Find(const std::uint8_t* target, TLowerBound& from,
+                                                    TUpperBound upper, TSeenLines* seen) const
+    {
+        const double key = KeyOf(target);
+        if (seen != nullptr) {
+            Narrow(target, key, *seen, from, upper);
+        }
+        std::size_t& high = upper.Start;
         // The lines just outside [from, high): a line inside that does not sort between them
         // shows a list out of order.
-        const char* highLine = nullptr;
-        double highKey = 0x1p64;
-        const double key = KeyOf(target);
+        const char*& highLine = upper.Line;
+        double& highKey = upper.Key;
         for (int probe = 0; from.Start < high; ++probe) {
             if (high - from.Start <= kScanBytes) {
                 return Scan(high, target, from);
@@ -143,10 +228,10 @@ public:
             }
             const std::size_t start = LineStart(std::min(guess, high - 1), low);
             const TLine line = ParseAt(start);
-            if ((from.Line != nullptr && CompareLines(from.Line, line.Digits) > 0) ||
-                (highLine != nullptr && CompareLines(line.Digits, highLine) > 0)) {
-                throw TBreachListError(Subject + " is not ordered by hash.");
+            if (seen != nullptr) {
+                seen->Note(start, LeadingBits(line.Digits));
             }
+            CheckBetween(line, from, highLine);
             const int order = Compare(line.Digits, target);
             if (order == 0) {
                 return Counted(line);
@@ -168,6 +253,138 @@ public:
         return Find(target, from);
     }
 
+    // Where target lies against the whole lines of window, the bytes of this text from
+    // offset, read apart from it: a window may start and end inside lines. Returns true when
+    // the window settles the lookup, the count then in count; otherwise from or upper is moved
+    // to the window's first or last line. The lines it holds are checked against from and
+    // upper, and its first is added to seen.
+    bool Settle(const std::uint8_t* target, std::string_view window, std::size_t offset,
+                TLowerBound& from, TUpperBound& upper, TSeenLines& seen,
+                std::optional<std::uint64_t>& count) const
+    {
+        std::size_t begin = 0;
+        if (offset != from.Start) {
+            begin = window.find('\n');
+            if (begin == std::string_view::npos) {
+                return false;
+            }
+            ++begin;
+        }
+        std::size_t end = window.size();
+        if (offset + end != upper.Start && offset + end != Text.size()) {
+            end = window.rfind('\n') + 1;
+        }
+        if (end <= begin) {
+            return false;
+        }
+        const TSortedLines lines(window.substr(begin, end - begin), Digits, Subject,
+                                 Base + offset + begin);
+        const TLine first = lines.ParseAt(0);
+        const std::size_t lastStart = lines.LineStart(
+            lines.Text.back() == '\n' ? lines.Text.size() - 1 : lines.Text.size(), 0);
+        const TLine last = lines.ParseAt(lastStart);
+        const double firstKey = KeyOf(first.Digits);
+        const double lastKey = KeyOf(last.Digits);
+        if (firstKey < from.Key || lastKey > upper.Key ||
+            CompareLines(first.Digits, last.Digits) > 0) {
+            throw TBreachListError(Subject + " is not ordered by hash.");
+        }
+        seen.Note(offset + begin, LeadingBits(first.Digits));
+        count.reset();
+        if (const int order = Compare(first.Digits, target); order >= 0) {
+            if (order == 0) {
+                count = Counted(first);
+                return true;
+            }
+            upper = {offset + begin, nullptr, firstKey};
+            return offset + begin == from.Start;  // nothing lies between
+        }
+        if (const int order = Compare(last.Digits, target); order <= 0) {
+            if (order == 0) {
+                count = Counted(last);
+                return true;
+            }
+            from = {offset + begin + last.End, nullptr, lastKey};
+            return from.Start >= upper.Start || from.Start >= Text.size();
+        }
+        TLowerBound after{first.End, first.Digits, firstKey};
+        count = lines.Find(target, after, {lastStart, last.Digits, lastKey}, nullptr);
+        return true;
+    }
+
+    // Moves from and upper to the nearest lines seen around where target should lie; a seen
+    // line whose leading bits are target's tells nothing and is passed over.
+    void Narrow(const std::uint8_t* target, double key, const TSeenLines& seen, TLowerBound& from,
+                TUpperBound& upper) const
+    {
+        const std::size_t low = from.Start;
+        const double share = std::clamp((key - from.Key) / (upper.Key - from.Key), 0.0, 1.0);
+        const std::size_t guess =
+            low + static_cast<std::size_t>(share * static_cast<double>(upper.Start - low));
+        const std::size_t guessBlock = std::min(guess >> kSeenBlockShift, seen.Blocks() - 1);
+        const std::uint64_t targetKey = LeadingBits(target);
+        // Bounds on the keys of the lines at and after a seen line (its leading bits, the rest
+        // zero), and before it (the rest all ones: a neighbour may share the leading bits).
+        const auto keyFrom = [](std::uint64_t leading) {
+            return std::ldexp(static_cast<double>(leading), 64 - TSeenLines::kKeyBits);
+        };
+        const auto keyBefore = [](std::uint64_t leading) {
+            return std::ldexp(static_cast<double>(leading + 1), 64 - TSeenLines::kKeyBits);
+        };
+        const std::size_t lowBlock = low >> kSeenBlockShift;
+        for (std::size_t steps = 0; steps < kSeenReach && steps <= guessBlock - lowBlock; ++steps) {
+            const std::optional<TSeenLines::TSeen> line = seen.In(guessBlock - steps);
+            if (!line || line->Start < from.Start || line->Start >= upper.Start) {
+                continue;
+            }
+            if (line->Key < targetKey) {
+                from = {line->Start, nullptr, keyFrom(line->Key)};
+                break;
+            }
+            if (line->Key > targetKey) {
+                upper = {line->Start, nullptr, keyBefore(line->Key)};
+            }
+        }
+        for (std::size_t block = guessBlock + 1, steps = 0;
+             block < seen.Blocks() && steps < kSeenReach; ++block, ++steps) {
+            const std::optional<TSeenLines::TSeen> line = seen.In(block);
+            if (!line || line->Start < from.Start) {
+                continue;
+            }
+            if (line->Start >= upper.Start) {
+                break;
+            }
+            if (line->Key > targetKey) {
+                upper = {line->Start, nullptr, keyBefore(line->Key)};
+                break;
+            }
+            if (line->Key < targetKey) {
+                from = {line->Start, nullptr, keyFrom(line->Key)};
+            }
+        }
+    }
+
+    static std::uint64_t LeadingBits(const std::uint8_t* nibbles) noexcept
+    {
+        std::uint64_t key = 0;
+        for (std::size_t index = 0; index < TSeenLines::kKeyBits / 4; ++index) {
+            key = key << 4 | nibbles[index];
+        }
+        return key;
+    }
+
+    static std::uint64_t LeadingBits(const char* digits) noexcept
+    {
+        std::uint64_t key = 0;
+        for (std::size_t index = 0; index < TSeenLines::kKeyBits / 4; ++index) {
+            key = key << 4 | static_cast<std::uint64_t>(DigitValue(digits[index]));
+        }
+        return key;
+    }
+
+    // The leading 64 bits of target, where the guess of its place is made.
+    static double KeyOfTarget(const std::uint8_t* nibbles) noexcept { return KeyOf(nibbles); }
+
     // Every line in order, each checked.
     template <typename TOnLine>
     void ForEach(TOnLine&& onLine) const
@@ -180,14 +397,20 @@ public:
     }
 
 private:
+    void CheckBetween(const TLine& line, const TLowerBound& from, const char* highLine) const
+    {
+        if ((from.Line != nullptr && CompareLines(from.Line, line.Digits) > 0) ||
+            (highLine != nullptr && CompareLines(line.Digits, highLine) > 0)) {
+            throw TBreachListError(Subject + " is not ordered by hash.");
+        }
+    }
+
     std::optional<std::uint64_t> Scan(std::size_t end, const std::uint8_t* target,
                                       TLowerBound& from) const
     {
         while (from.Start < end) {
             const TLine line = ParseAt(from.Start);
-            if (from.Line != nullptr && CompareLines(from.Line, line.Digits) > 0) {
-                throw TBreachListError(Subject + " is not ordered by hash.");
-            }
+            CheckBetween(line, from, nullptr);
             const int order = Compare(line.Digits, target);
             if (order == 0) {
                 return Counted(line);
@@ -265,8 +488,8 @@ private:
             case TLineFault::Malformed:
                 break;
         }
-        throw TBreachListError(Subject + " has a malformed line at byte " + std::to_string(start) +
-                               ".");
+        throw TBreachListError(Subject + " has a malformed line at byte " +
+                               std::to_string(Base + start) + ".");
     }
 
     // The start of the line holding position, not before low (itself a line start).
@@ -276,7 +499,7 @@ private:
         while (position > low && Text[position - 1] != '\n') {
             if (position == limit) {
                 throw TBreachListError(Subject + " has a malformed line at byte " +
-                                       std::to_string(position) + ".");
+                                       std::to_string(Base + position) + ".");
             }
             --position;
         }
@@ -328,6 +551,7 @@ private:
     std::string_view Text;
     std::size_t Digits;
     const std::string& Subject;
+    std::size_t Base;
 };
 
 std::optional<TLeak> Found(const std::optional<std::uint64_t>& count)
@@ -342,7 +566,8 @@ class TBreachFile final : public TBreachList
 {
 public:
     TBreachFile(TReadDescriptor file, const std::string& path)
-        : Subject("The breach list " + path),
+        : Path(path),
+          Subject("The breach list " + path),
           Mapping(std::move(file), "the breach list", path, TMappedAccess::Random),
           Lines(Mapping.Bytes(), kHashDigits, Subject)
     {
@@ -354,27 +579,106 @@ public:
         return Found(Lines.Find(ToNibbles(hash).data()));
     }
 
-    // In order of hash, each search starting where the last one ended: the guesses then
-    // land a few lines from the line sought, and the pages read lie in order, where one
-    // lookup alone guesses across the whole file.
+    // In order of hash, in rounds: each round reads a window around the guess of every
+    // lookup still open, all at once, and narrows the lookup to where its window says. A
+    // guess is made between lines earlier windows showed, so most lookups are settled by
+    // their first window. The few still open after the rounds are searched through the
+    // mapping.
     void FindEach(std::span<const TSha1Digest> hashes,
                   std::span<std::optional<TLeak>> found) const override
     {
-        std::vector<std::uint32_t> order(hashes.size());
-        std::iota(order.begin(), order.end(), 0U);
-        std::sort(order.begin(), order.end(), [&](std::uint32_t one, std::uint32_t other) {
-            return hashes[one] < hashes[other];
+        std::call_once(SeenMade,
+                       [this] { Seen = std::make_unique<TSeenLines>(Mapping.Bytes().size()); });
+        std::vector<TOpenLookup> open(hashes.size());
+        for (std::size_t index = 0; index < hashes.size(); ++index) {
+            open[index] = {ToNibbles(hashes[index]),
+                           static_cast<std::uint32_t>(index),
+                           {},
+                           {Mapping.Bytes().size(), nullptr, 0x1p64}};
+        }
+        std::sort(open.begin(), open.end(), [](const TOpenLookup& one, const TOpenLookup& other) {
+            return one.Target < other.Target;
         });
-        TLowerBound from;
-        for (const std::uint32_t index : order) {
-            found[index] = Found(Lines.Find(ToNibbles(hashes[index]).data(), from));
+        TPositionedReads reader;
+        std::vector<char> buffer(kWindowsAtOnce * kWindowBytes);
+        std::vector<TPositionedRead> windows(kWindowsAtOnce);
+        for (int round = 0; round < kWindowRounds && !open.empty(); ++round) {
+            std::size_t kept = 0;
+            for (std::size_t first = 0; first < open.size(); first += kWindowsAtOnce) {
+                const std::size_t count = std::min(kWindowsAtOnce, open.size() - first);
+                for (std::size_t index = 0; index < count; ++index) {
+                    windows[index] =
+                        WindowOf(open[first + index], buffer.data() + index * kWindowBytes);
+                }
+                if (const int error =
+                        reader.ReadAll(Mapping.Descriptor(), std::span(windows).first(count));
+                    error != 0) {
+                    throw TBreachListError("Cannot read the breach list " + Path + ": " +
+                                           std::strerror(error));
+                }
+                for (std::size_t index = 0; index < count; ++index) {
+                    TOpenLookup& lookup = open[first + index];
+                    const TPositionedRead& window = windows[index];
+                    if (window.Done != window.Length) {
+                        throw TBreachListError(Subject +
+                                               " is truncated: it was cut short while in use.");
+                    }
+                    std::optional<std::uint64_t> answer;
+                    if (lookup.From.Start >= lookup.Upper.Start ||
+                        Lines.Settle(lookup.Target.data(), {window.Buffer, window.Done},
+                                     window.Offset, lookup.From, lookup.Upper, *Seen, answer)) {
+                        found[lookup.Index] = Found(answer);
+                    } else {
+                        open[kept++] = lookup;
+                    }
+                }
+            }
+            open.resize(kept);
+        }
+        for (TOpenLookup& lookup : open) {
+            found[lookup.Index] =
+                Found(Lines.Find(lookup.Target.data(), lookup.From, lookup.Upper, Seen.get()));
         }
     }
 
 private:
+    struct TOpenLookup
+    {
+        TNibbles Target;
+        std::uint32_t Index;  // of the hash in the batch
+        TLowerBound From;
+        TUpperBound Upper;
+    };
+
+    // The window to read next for lookup, into buffer: all of what is left of its range when
+    // that is small, else a window around the guess from the hashes' spread.
+    TPositionedRead WindowOf(TOpenLookup& lookup, char* buffer) const
+    {
+        Lines.Narrow(lookup.Target.data(), TSortedLines::KeyOfTarget(lookup.Target.data()), *Seen,
+                     lookup.From, lookup.Upper);
+        const std::size_t low = lookup.From.Start;
+        const std::size_t high = std::max(low, lookup.Upper.Start);
+        if (high - low <= kWindowBytes) {
+            return {low, high - low, buffer, 0};
+        }
+        const double share =
+            std::clamp((TSortedLines::KeyOfTarget(lookup.Target.data()) - lookup.From.Key) /
+                           (lookup.Upper.Key - lookup.From.Key),
+                       0.0, 1.0);
+        const std::size_t guess =
+            low + static_cast<std::size_t>(share * static_cast<double>(high - low));
+        const std::size_t start =
+            std::clamp(guess - std::min(guess, kWindowBytes / 2), low, high - kWindowBytes);
+        return {start, kWindowBytes, buffer, 0};
+    }
+
+    const std::string Path;
     const std::string Subject;
     const TMappedFile Mapping;
     const TSortedLines Lines;
+    // Made by the first batch: single lookups have no use for it.
+    mutable std::once_flag SeenMade;
+    mutable std::unique_ptr<TSeenLines> Seen;
 };
 
 std::string ReadWhole(const TReadDescriptor& file, const std::string& path)

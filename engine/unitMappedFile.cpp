@@ -54,11 +54,12 @@ TReadDescriptor OpenForReading(int folder, const std::string& name, std::string_
 
 TMappedFile::TMappedFile(TReadDescriptor file, std::string_view what, const std::string& path,
                          TMappedAccess access)
+    : File(std::move(file))
 {
     struct stat status
     {
     };
-    if (::fstat(file.Get(), &status) != 0) {
+    if (::fstat(File.Get(), &status) != 0) {
         throw TBreachListError("Cannot read " + std::string(what) + " " + path + ": " +
                                std::strerror(errno));
     }
@@ -70,7 +71,7 @@ TMappedFile::TMappedFile(TReadDescriptor file, std::string_view what, const std:
         return;  // mmap refuses a length of zero
     }
     void* data = ::mmap(nullptr, static_cast<std::size_t>(status.st_size), PROT_READ, MAP_SHARED,
-                        file.Get(), 0);
+                        File.Get(), 0);
     if (data == MAP_FAILED) {
         throw TBreachListError("Cannot read " + std::string(what) + " " + path + ": " +
                                std::strerror(errno));

@@ -49,11 +49,14 @@ public:
     TMappedFile& operator=(const TMappedFile&) = delete;
 
     [[nodiscard]] std::string_view Bytes() const noexcept { return {Data, Size}; }
+    // The file, still open, for reads beside the mapping.
+    [[nodiscard]] int Descriptor() const noexcept { return File.Get(); }
     // Takes the pages wholly before offset out of the process until they are read again; the
     // bytes stay the same.
     void Release(std::size_t offset) const noexcept;
 
 private:
+    TReadDescriptor File;
     const char* Data = nullptr;
     std::size_t Size = 0;
 };

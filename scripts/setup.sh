@@ -14,7 +14,7 @@ packages=(
     build-essential cmake ninja-build pkg-config clang clang-format
     qt6-base-dev qt6-base-private-dev libgl-dev libxkbcommon-dev
     qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
-    libssl-dev zlib1g-dev libx11-dev libxtst-dev libwayland-dev
+    libssl-dev zlib1g-dev liburing-dev libx11-dev libxtst-dev libwayland-dev
     libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
     fonts-wine fonts-dejavu-core fonts-dejavu-extra fonts-comic-neue fonts-wqy-microhei
     desktop-file-utils appstream appstream-util devscripts python3-yaml man-db file

@@ -217,6 +217,52 @@ TEST(OpenBreachList, ALookupThatMeetsDisorderSaysSo)
               "The breach list " + path + " is not ordered by hash.");
 }
 
+// Lines in runs that share their first ten digits, as neighbours in a corpus of a billion
+// lines do: nothing about their first digits may make a batch call the file unordered.
+TEST(OpenBreachList, ABatchFindsNeighboursThatShareTheirFirstDigits)
+{
+    const TTempFolder folder;
+    std::vector<TBreachEntry> entries;
+    std::mt19937_64 random(11);
+    for (const TBreachEntry& leader : RandomEntries(300, 12)) {
+        for (int index = 0; index < 20; ++index) {
+            TBreachEntry entry = leader;
+            for (std::size_t byte = 5; byte < entry.Hash.size(); ++byte) {
+                entry.Hash[byte] = static_cast<std::uint8_t>(random());
+            }
+            entries.push_back(entry);
+        }
+    }
+    std::sort(entries.begin(), entries.end());
+    entries.erase(std::unique(entries.begin(), entries.end(),
+                              [](const TBreachEntry& one, const TBreachEntry& other) {
+                                  return one.Hash == other.Hash;
+                              }),
+                  entries.end());
+    const std::string path = folder.File("corpus.txt");
+    WriteText(path, CorpusText(entries, {}));
+    ExpectFindsExactly(*OpenBreachList(path), entries, TLeakSource::Corpus);
+}
+
+// Cut short by another program while in use (a download started again over it): a batch
+// says so rather than answer from what is left or fault on pages no longer there.
+TEST(OpenBreachList, ABatchTellsAFileCutShortWhileInUse)
+{
+    const TTempFolder folder;
+    const std::vector<TBreachEntry> entries = PasswordEntries(3000);
+    const std::string path = folder.File("corpus.txt");
+    WriteText(path, CorpusText(entries, {}));
+    const std::unique_ptr<TBreachList> list = OpenBreachList(path);
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+    std::vector<TSha1Digest> batch;
+    for (const TBreachEntry& entry : entries) {
+        batch.push_back(entry.Hash);
+    }
+    std::vector<std::optional<TLeak>> found(batch.size());
+    EXPECT_EQ(ErrorOf([&] { list->FindEach(batch, found); }),
+              "The breach list " + path + " is truncated: it was cut short while in use.");
+}
+
 TEST(OpenBreachList, FindsEveryEntryOfARangeFolderInEitherCase)
 {
     const TTempFolder folder;
