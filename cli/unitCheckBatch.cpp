@@ -8,6 +8,7 @@
 #include "cli/unitCommandLine.h"
 #include "cli/unitExitCodes.h"
 #include "cli/unitJsonText.h"
+#include "cli/unitMessages.h"
 #include "engine/unitBreachList.h"
 #include "engine/unitLeakedPasswords.h"
 #include "engine/unitPasswordAnalyser.h"
@@ -63,7 +64,7 @@ public:
         std::vector<std::size_t> rated;
         std::vector<std::string_view> passwords;
         for (std::size_t index = 0; index < Passwords.size(); ++index) {
-            if (Refusals[index].empty()) {
+            if (!Refusals[index]) {
                 rated.push_back(index);
                 passwords.emplace_back(Passwords[index]);
             }
@@ -88,8 +89,8 @@ public:
     {
         for (std::size_t index = 0; index < count; ++index) {
             StartEntry(index);
-            if (!Refusals[index].empty()) {
-                Refuse(index, Refusals[index]);
+            if (Refusals[index]) {
+                Refuse(index, *Refusals[index]);
                 continue;
             }
             std::int32_t bits = 0;
@@ -143,7 +144,7 @@ private:
     const bool LeaksLookedUp;
     TCheckBatch& Batch;
     std::vector<TSecretString> Passwords;
-    std::vector<std::string> Refusals;
+    std::vector<std::optional<TMessage>> Refusals;
     std::vector<std::optional<TLeak>> Leaks;
     TIssueList Issues;
 
@@ -154,15 +155,17 @@ private:
 
     void Raise(int status) { Batch.Status = std::max(Batch.Status, status); }
 
-    void Prepare(std::string_view entry, TSecretString& password, std::string& refusal) const
+    void Prepare(std::string_view entry, TSecretString& password,
+                 std::optional<TMessage>& refusal) const
     {
         if (entry.size() > kMaxEntryBytes) {
-            refusal = "The password is longer than " + std::to_string(kMaxEntryBytes) + " bytes.";
+            refusal = TMessage("The password is longer than %1 bytes.",
+                               {TMessage::Verbatim(std::to_string(kMaxEntryBytes))});
             return;
         }
         const std::string_view trimmed = TrimControls(entry);
         if (trimmed.empty()) {
-            refusal = "Please specify a password.";
+            refusal = TMessage("Please specify a password.");
             return;
         }
         if (Options.Raw) {
@@ -173,8 +176,10 @@ private:
         const TStringWipe wipeText(conversion.Text);
         if (!conversion.Exact()) {
             // Rating a "?" the user never typed would pass a guess off as a verdict.
-            refusal = DescribeConversionFault(conversion, "The password") +
-                      (conversion.Malformed ? " (--raw takes the bytes as they are)." : ".");
+            TMessage fault = DescribeConversionFault(conversion, TMessage("The password"));
+            refusal = conversion.Malformed
+                          ? TMessage("%1 (--raw takes the bytes as they are).", {std::move(fault)})
+                          : TMessage("%1.", {std::move(fault)});
             return;
         }
         password.assign(conversion.Text);
@@ -183,7 +188,7 @@ private:
     std::size_t LookUpInTurn(const TLeakedPasswords& leaks)
     {
         for (std::size_t index = 0; index < Passwords.size(); ++index) {
-            if (!Refusals[index].empty()) {
+            if (Refusals[index]) {
                 continue;
             }
             try {
@@ -203,7 +208,7 @@ private:
         }
     }
 
-    void Refuse(std::size_t index, const std::string& message)
+    void Refuse(std::size_t index, const TMessage& message)
     {
         Raise(kExitBadEntry);
         TSecretString& line = Batch.Output;
@@ -211,13 +216,13 @@ private:
             line += "{\"line\":";
             line += std::to_string(PositionOf(index));
             line += ",\"error\":";
-            AppendJsonString(line, message);
+            AppendJsonString(line, message.English());  // scripts read it: never translated
             line += "}\n";
         }
         // The message stands in its place when both streams go to one file.
-        Batch.Notes.push_back(
-            {Batch.Output.size(),
-             std::string(Place) + ' ' + std::to_string(PositionOf(index)) + ": " + message});
+        Batch.Notes.push_back({Batch.Output.size(), std::string(Place) + ' ' +
+                                                        std::to_string(PositionOf(index)) + ": " +
+                                                        message.Translated()});
     }
 
     // Output held back before it goes to a stream, when an entry streams its findings.
