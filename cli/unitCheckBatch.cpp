@@ -23,9 +23,10 @@ namespace {
 class TBatchRating final
 {
 public:
-    TBatchRating(const TCheckOptions& options, std::string_view place, bool showsPassword,
-                 bool leaksLookedUp, TCheckBatch& batch)
+    TBatchRating(const TCheckOptions& options, const TRatingWords& language, std::string_view place,
+                 bool showsPassword, bool leaksLookedUp, TCheckBatch& batch)
         : Options(options),
+          Language(language),
           Place(place),
           ShowsPassword(showsPassword),
           LeaksLookedUp(leaksLookedUp),
@@ -139,6 +140,7 @@ public:
 
 private:
     const TCheckOptions& Options;
+    const TRatingWords& Language;
     const std::string_view Place;
     const bool ShowsPassword;
     const bool LeaksLookedUp;
@@ -241,6 +243,14 @@ private:
                    const std::optional<TLeak>& leak)
     {
         TSecretString& out = Batch.Output;
+        if (!Options.Json && Language.Translates) {
+            out += TranslateRatingLine("Password strength: " + std::to_string(bits) + " bits.");
+            out += '\n';
+            out += TranslateRatingLine("Should protect you against " +
+                                       std::string(GetResultVerdict(bits, leak)) + '.');
+            out += '\n';
+            return;
+        }
         if (!Options.Json) {
             out += "Password strength: ";
             out += std::to_string(bits);
@@ -279,8 +289,14 @@ private:
         std::string text = Cp1252ToUtf8(issue.Text);  // findings quote the password
         const TStringWipe wipeText(text);
         if (!Options.Json) {
-            out += issue.Kind == kIssueWarning ? "Warning: " : "Suggestion: ";
-            out += text;
+            out += issue.Kind == kIssueWarning ? Language.Warning : Language.Suggestion;
+            if (Language.Translates) {
+                std::string translated = TranslateRatingLine(text);
+                const TStringWipe wipeTranslated(translated);
+                out += translated;
+            } else {
+                out += text;
+            }
             out += '\n';
             return;
         }
@@ -330,6 +346,7 @@ TBatchChecker::TBatchChecker(const TCheckOptions& options, const TLeakedPassword
                              std::string_view place, bool showsPassword)
     : Options(options),
       Leaks(leaks),
+      Language(RatingWords()),
       Place(place),
       ShowsPassword(showsPassword),
       Words(SharedWordIndex())
@@ -338,7 +355,7 @@ TBatchChecker::TBatchChecker(const TCheckOptions& options, const TLeakedPassword
 
 void TBatchChecker::Check(TCheckBatch& batch, std::ostream* stream) const
 {
-    TBatchRating rating(Options, Place, ShowsPassword, Leaks.Enabled(), batch);
+    TBatchRating rating(Options, Language, Place, ShowsPassword, Leaks.Enabled(), batch);
     rating.Prepare();
     rating.Rate(Words, rating.LookUp(Leaks), stream);
 }

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/unitRatingTexts.h"
 #include "support/unitTextShapes.h"
 
 namespace kestrix {
@@ -47,6 +48,20 @@ std::string TranslateWith(const char* english, std::initializer_list<std::string
 {
     const std::vector<std::string> texts(parts.begin(), parts.end());
     return FillPlaceholders(Translate(english), texts);
+}
+
+TRatingWords RatingWords()
+{
+    static constexpr const char* kWarning = Translatable("Warning: ");
+    const char* warning = Translate(kWarning);
+    // The catalogue hands back the English text itself where it has no translation.
+    return {warning, Translate("Suggestion: "), warning != kWarning};
+}
+
+std::string TranslateRatingLine(std::string_view line)
+{
+    return TranslateRatingLine(
+        line, [](const char*, const char* english) { return std::string(Translate(english)); });
 }
 
 TMessage::TMessage(const char* english, std::vector<TMessage> parts)

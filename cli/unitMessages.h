@@ -33,6 +33,19 @@ void UseMessageCatalogue();
 [[nodiscard]] std::string TranslateWith(const char* english,
                                         std::initializer_list<std::string_view> parts);
 
+// The words a rating is shown in for a person, in the user's language, looked up once.
+struct TRatingWords
+{
+    const char* Warning;     // "Warning: "
+    const char* Suggestion;  // "Suggestion: "
+    bool Translates;         // false for English: the engine's own lines need no lookup
+};
+[[nodiscard]] TRatingWords RatingWords();
+
+// A line of a rating, worded in English by the engine, in the user's language; one of no
+// known shape stays as it is.
+[[nodiscard]] std::string TranslateRatingLine(std::string_view line);
+
 // A message that is worded twice: in English for machine-readable output, which must not
 // change with the user's language, and in that language for a person.
 class TMessage final

@@ -19,8 +19,14 @@ int PlaceholderAt(std::string_view text, std::size_t at)
 
 std::string FillPlaceholders(std::string_view text, std::span<const std::string> parts)
 {
+    // Room for every part at once: the parts may quote a password, and a buffer that grew would
+    // leave a copy of them behind.
+    std::size_t size = text.size();
+    for (const std::string& part : parts) {
+        size += part.size();
+    }
     std::string result;
-    result.reserve(text.size());
+    result.reserve(size);
     for (std::size_t at = 0; at < text.size(); ++at) {
         const int number = PlaceholderAt(text, at);
         if (number == 0 || static_cast<std::size_t>(number) > parts.size()) {

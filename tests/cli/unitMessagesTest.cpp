@@ -55,6 +55,8 @@ TEST(MessageCatalogue, GermanLocaleGetsGermanMessagesAndKeepsTheFigures)
     const TEnvironment german({"LANG=de_DE.UTF-8", "KESTRIX_BREACHES=none"});
     const std::string input = folder.File("input");
     std::ofstream(input, std::ios::binary) << "\n";
+    const std::string qwerty = folder.File("qwerty");
+    std::ofstream(qwerty, std::ios::binary) << "qwerty\n";
     const std::string corpus = folder.File("corpus.txt");
     std::ofstream(corpus, std::ios::binary) << HexText(LeakHash("password")) << ":9659365\r\n";
     const std::string filter = folder.File("corpus.filter");
@@ -99,6 +101,25 @@ TEST(MessageCatalogue, GermanLocaleGetsGermanMessagesAndKeepsTheFigures)
                              ".00 Byte je Eintrag; etwa 1 von 65536 Passwörtern, die nicht im "
                              "Korpus stehen, wird dennoch gefunden.\n");
 
+    // The rating for a person in German, the quoted pieces of the password as they are; the
+    // JSON in English.
+    const TCliRun rated = RunCliIn(folder, {"check"}, german.Get(), qwerty);
+    EXPECT_EQ(rated.Out,
+              "Passwortstärke: 11 Bit.\n"
+              "Sollte Sie vor dem jüngeren Bruder oder der jüngeren Schwester schützen.\n"
+              "Vorschlag: Verlängern Sie Ihr Passwort auf 8 oder mehr Zeichen.\n"
+              "Vorschlag: Verwenden Sie Großbuchstaben, um das Passwort stärker zu machen.\n"
+              "Vorschlag: Verwenden Sie Ziffern, um das Passwort stärker zu machen.\n"
+              "Vorschlag: Verwenden Sie Sonderzeichen, um das Passwort stärker zu machen.\n"
+              "Warnung: Das Passwort enthält das Wörterbuchwort „we“\n"
+              "Warnung: Das Passwort enthält 6 auf der Tastatur benachbarte Zeichen in Folge "
+              "(„qwerty“)\n");
+    const TCliRun json = RunCliIn(folder, {"check", "--json"}, german.Get(), qwerty);
+    EXPECT_NE(json.Out.find("\"verdict\":\"younger brother or sister\""), std::string::npos);
+    EXPECT_NE(json.Out.find("\"text\":\"Password contains the dictionary word \\\"we\\\"\""),
+              std::string::npos)
+        << json.Out;
+
     // The help, the parser's own headings and labels included.
     const TCliRun help = RunCliIn(folder, {"breaches", "build", "--help"}, german.Get());
     EXPECT_EQ(help.Status, 0);
@@ -129,7 +150,7 @@ TEST(MessageCatalogue, EnglishLocalesKeepTheProgramsOwnWords)
     ASSERT_TRUE(LocaleExists("en_US.UTF-8")) << "en_US.UTF-8 is missing: scripts/setup.sh makes it";
     const TTempFolder folder;
     const std::string input = folder.File("input");
-    std::ofstream(input, std::ios::binary) << "\n";
+    std::ofstream(input, std::ios::binary) << "qwerty\n\n";
     const std::vector<std::vector<std::string>> commands = {
         {"--help"}, {"generate", "--help"}, {"generate", "-l", "200"}, {"check", "-"}, {"foo"}};
     const TEnvironment reference({"LC_ALL=C"});
@@ -156,8 +177,13 @@ TEST(MessageCatalogue, EnglishLocalesKeepTheProgramsOwnWords)
                              "  -h,--help                   Print this help message and "
                              "exit\n"))
         << help.Out;
-    const TCliRun refused = RunCliIn(folder, {"check", "-"}, reference.Get(), input);
-    EXPECT_EQ(refused.Err, "Line 1: Please specify a password.\n");
+    const TCliRun checked = RunCliIn(folder, {"check", "-"}, reference.Get(), input);
+    EXPECT_TRUE(checked.Out.starts_with(
+        "Password strength: 11 bits.\n"
+        "Should protect you against nobody: this password is known to attackers.\n"
+        "Warning: This is one of the most common leaked passwords.\n"))
+        << checked.Out;
+    EXPECT_EQ(checked.Err, "Line 2: Please specify a password.\n");
 }
 
 // One entry of a catalogue: the English text, its plural, and the translations.
