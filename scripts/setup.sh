@@ -8,7 +8,8 @@
 # qt6-tools-dev and qt6-l10n-tools build the window's catalogues (lupdate, lrelease), and
 # qt6-translations-l10n gives the toolkit's own dialogs the user's language; gettext builds the
 # command line's catalogues (msgfmt, xgettext), and locales gives its tests a German and an
-# American English locale: the C library speaks only a language whose locale exists.
+# American English locale: the C library speaks only a language whose locale exists;
+# libc-l10n holds the C library's own messages in German.
 # Idempotent and quiet when everything is already there.
 set -euo pipefail
 
@@ -20,7 +21,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
     fonts-wine fonts-dejavu-core fonts-dejavu-extra fonts-comic-neue fonts-wqy-microhei
     desktop-file-utils appstream appstream-util devscripts python3-yaml man-db file
-    xvfb weston qt6-wayland openbox gettext locales
+    xvfb weston qt6-wayland openbox gettext locales libc-l10n
     "$@"
 )
 

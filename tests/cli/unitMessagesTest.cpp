@@ -120,6 +120,15 @@ TEST(MessageCatalogue, GermanLocaleGetsGermanMessagesAndKeepsTheFigures)
               std::string::npos)
         << json.Out;
 
+    // The C library's own reason in German too, its letters beyond ASCII intact.
+    const std::string full = folder.File("full");
+    const std::string command = std::string("env -i LANG=de_DE.UTF-8 '") + KESTRIX_CLI +
+                                "' generate -n 1 >/dev/full 2>'" + full + "'";
+    EXPECT_NE(std::system(command.c_str()), 0);
+    EXPECT_EQ(ReadWholeFile(full),
+              "kestrix-cli: Die Ergebnisse können nicht geschrieben werden: Auf dem Gerät ist kein "
+              "Speicherplatz mehr verfügbar\n");
+
     // The help, the parser's own headings and labels included.
     const TCliRun help = RunCliIn(folder, {"breaches", "build", "--help"}, german.Get());
     EXPECT_EQ(help.Status, 0);
