@@ -134,7 +134,7 @@ TEST(MessageCatalogue, GermanLocaleGetsGermanMessagesAndKeepsTheFigures)
     EXPECT_EQ(help.Status, 0);
     EXPECT_NE(help.Out.find("Aufruf: kestrix-cli breaches build [OPTIONEN] source\n\n"
                             "Argumente:\n"
-                            "  source TEXT ERFORDERLICH    Der Korpus: die einzelne Datei oder "
+                            "  source TEXT ERFORDERLICH    Das Korpus: die einzelne Datei oder "
                             "der Ordner mit Bereichsdateien\n\n"
                             "Optionen:\n"
                             "  -h,--help                   Diese Hilfe ausgeben und beenden\n"),
