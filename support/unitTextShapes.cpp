@@ -41,6 +41,11 @@ std::string FillPlaceholders(std::string_view text, std::span<const std::string>
 
 std::optional<std::vector<std::string>> MatchShape(std::string_view shape, std::string_view line)
 {
+    // Most shapes part from the line in their first words: turned away before any other work,
+    // as a rating's lines are matched against a whole table of shapes each.
+    if (!line.starts_with(shape.substr(0, shape.find('%')))) {
+        return std::nullopt;
+    }
     // The shape as literal pieces with a placeholder between each two.
     std::vector<std::string_view> pieces;
     std::vector<int> numbers;
