@@ -18,6 +18,8 @@
 #include "cli/unitDescriptorOutput.h"
 #include "cli/unitExitCodes.h"
 #include "cli/unitGenerateCommand.h"
+#include "cli/unitMessages.h"
+#include "cli/unitParserTexts.h"
 #include "support/unitCoreDumps.h"
 #include "support/unitTextConversion.h"
 #include "support/unitVersion.h"
@@ -41,21 +43,22 @@ std::string DescribeMissingCommand(const CLI::App& app)
 {
     const std::vector<std::string> left = app.remaining();
     if (left.empty()) {
-        return "A command is required: check, generate, breaches or help";
+        return Translate("A command is required: check, generate, breaches or help");
     }
     const std::string word = ShowableText(left.front());
     if (word.starts_with('-')) {
-        return "Unknown option: " + word;
+        return TranslateWith("Unknown option: %1", {word});
     }
-    return "Unknown command: " + word + " (the commands are check, generate, breaches and help)";
+    return TranslateWith(
+        "Unknown command: %1 (the commands are check, generate, breaches and help)", {word});
 }
 
 int Run(int argc, char** argv, std::ostream& out)
 {
-    CLI::App app("Makes passwords and rates their strength.", "kestrix-cli");
+    CLI::App app(Translate("Makes passwords and rates their strength."), "kestrix-cli");
     app.set_version_flag("-V,--version", std::string("kestrix-cli ") + std::string(FileVersion()),
-                         "Print the version and exit");
-    app.footer(kExitStatusHelp);
+                         Translate("Print the version and exit"));
+    app.footer(Translate(kExitStatusHelp));
     app.require_subcommand(1);
 
     TCheckOptions checkOptions;
@@ -65,9 +68,11 @@ int Run(int argc, char** argv, std::ostream& out)
     TBreachesOptions breachesOptions;
     CLI::App* breachesParser = AddBreachesCommand(app, breachesOptions);
     std::string helpTopic;
-    CLI::App* helpParser = app.add_subcommand("help", "Print the help of the program or a command");
-    helpParser->add_option("command", helpTopic, "The command to describe")
+    CLI::App* helpParser =
+        app.add_subcommand("help", Translate("Print the help of the program or a command"));
+    helpParser->add_option("command", helpTopic, Translate("The command to describe"))
         ->check(CLI::IsMember({"check", "generate", "breaches"}));
+    TranslateParserTexts(app);
     const std::vector<TCommand> commands = {
         {checkParser, &checkOptions.LiteralPasswords,
          [&checkOptions, &out] { return RunCheck(checkOptions, STDIN_FILENO, out, std::cerr); }},
@@ -113,8 +118,10 @@ int Run(int argc, char** argv, std::ostream& out)
         }
         const bool commandChosen = std::any_of(
             commands.begin(), commands.end(), [](const TCommand& c) { return c.Parser->parsed(); });
-        std::cerr << (commandChosen ? ShowableText(error.what()) : DescribeMissingCommand(app))
-                  << "\nRun with --help for more information.\n";
+        std::cerr << (commandChosen ? ShowableText(TranslateParseError(error.what()))
+                                    : DescribeMissingCommand(app))
+                  << '\n'
+                  << Translate("Run with --help for more information.") << '\n';
         return kExitUsage;
     }
     for (const TCommand& command : commands) {
@@ -123,7 +130,7 @@ int Run(int argc, char** argv, std::ostream& out)
         }
         if (!freeArguments.empty()) {
             if (command.FreeArguments == nullptr) {
-                std::cerr << "The command takes no arguments after --\n";
+                std::cerr << Translate("The command takes no arguments after --") << '\n';
                 return kExitUsage;
             }
             *command.FreeArguments = std::move(freeArguments);
@@ -141,6 +148,7 @@ int main(int argc, char** argv)
     // passwords read or made; a refusal changes nothing else.
     kestrix::DisableCoreDumpsAndAttaching();
     std::ios::sync_with_stdio(false);
+    UseMessageCatalogue();
     TDescriptorOutput output(STDOUT_FILENO);
     std::ostream out(&output);
     int status = kExitUsage;
@@ -153,8 +161,10 @@ int main(int argc, char** argv)
     out.flush();
     if (!out.good()) {
         // Results that never arrived must not pass for a success, nor for a verdict.
-        std::cerr << "kestrix-cli: Cannot write the results: "
-                  << std::strerror(output.Error() != 0 ? output.Error() : EIO) << '\n';
+        std::cerr << "kestrix-cli: "
+                  << TranslateWith("Cannot write the results: %1",
+                                   {std::strerror(output.Error() != 0 ? output.Error() : EIO)})
+                  << '\n';
         return kExitFailed;
     }
     return status;

@@ -6,11 +6,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "cli/unitExitCodes.h"
+#include "cli/unitMessages.h"
 #include "engine/unitBreachFilter.h"
 #include "engine/unitBreachList.h"
 #include "support/unitTextConversion.h"
+#include "support/unitTextShapes.h"
 
 namespace kestrix {
 
@@ -33,9 +36,14 @@ public:
         }
         Shown = percent;
         const int filled = percent * kBarWidth / 100;
-        Err << "\rReading the corpus [" << std::string(static_cast<std::size_t>(filled), '#')
+        Err << '\r' << Translate("Reading the corpus") << " ["
+            << std::string(static_cast<std::size_t>(filled), '#')
             << std::string(static_cast<std::size_t>(kBarWidth - filled), ' ') << "] " << percent
-            << '%' << (done == total ? "\nWriting the filter...\n" : "") << std::flush;
+            << '%';
+        if (done == total) {
+            Err << '\n' << Translate("Writing the filter...") << '\n';
+        }
+        Err << std::flush;
     }
 
 private:
@@ -71,26 +79,37 @@ int RunBreachesBuild(const TBreachesOptions& options, std::ostream& out, std::os
     char perEntry[32];
     std::snprintf(perEntry, sizeof perEntry, "%.2f",
                   entries == 0 ? 0.0 : static_cast<double>(size) / static_cast<double>(entries));
-    out << "Wrote the filter of " << entries << " entries to " << ShowableText(options.Target)
-        << ": " << size << " bytes, " << perEntry << " bytes per entry; about 1 in "
-        << static_cast<std::uint64_t>(1 / kBreachFilterFalsePositiveRate)
-        << " passwords not in the corpus is found.\n";
+    // English words it the same for one entry; other languages may not.
+    out << FillPlaceholders(
+               TranslatePlural("Wrote the filter of %1 entries to %2: %3 bytes, %4 bytes per "
+                               "entry; about 1 in %5 passwords not in the corpus is found.",
+                               "Wrote the filter of %1 entries to %2: %3 bytes, %4 bytes per "
+                               "entry; about 1 in %5 passwords not in the corpus is found.",
+                               static_cast<unsigned long>(entries)),
+               std::vector<std::string>{
+                   std::to_string(entries), ShowableText(options.Target), std::to_string(size),
+                   perEntry,
+                   std::to_string(static_cast<std::uint64_t>(1 / kBreachFilterFalsePositiveRate))})
+        << '\n';
     return kExitOk;
 }
 
 CLI::App* AddBreachesCommand(CLI::App& app, TBreachesOptions& options)
 {
-    CLI::App* command = app.add_subcommand("breaches", "Prepare downloaded breach corpora");
-    command->footer(kBreachesStatusHelp);
+    CLI::App* command =
+        app.add_subcommand("breaches", Translate("Prepare downloaded breach corpora"));
+    command->footer(Translate(kBreachesStatusHelp));
     command->require_subcommand(1);
     CLI::App* build = command->add_subcommand(
         "build",
-        "Write the compact filter of a corpus: about 2.25 bytes per entry, no counts, and "
-        "about 1 in 65536 passwords not in the corpus found all the same");
-    build->footer(kBreachesStatusHelp);
-    build->add_option("source", options.Source, "The corpus: the single file or the range folder")
+        Translate("Write the compact filter of a corpus: about 2.25 bytes per entry, no counts, "
+                  "and about 1 in 65536 passwords not in the corpus found all the same"));
+    build->footer(Translate(kBreachesStatusHelp));
+    build
+        ->add_option("source", options.Source,
+                     Translate("The corpus: the single file or the range folder"))
         ->required();
-    build->add_option("-o,--output", options.Target, "The filter file to write")
+    build->add_option("-o,--output", options.Target, Translate("The filter file to write"))
         ->type_name("FILE")
         ->required();
     return command;

@@ -8,6 +8,7 @@
 #include "cli/unitCommandLine.h"
 #include "cli/unitExitCodes.h"
 #include "cli/unitJsonText.h"
+#include "cli/unitMessages.h"
 #include "engine/unitBreachList.h"
 #include "engine/unitLeakedPasswords.h"
 #include "engine/unitPasswordAnalyser.h"
@@ -22,9 +23,10 @@ namespace {
 class TBatchRating final
 {
 public:
-    TBatchRating(const TCheckOptions& options, std::string_view place, bool showsPassword,
-                 bool leaksLookedUp, TCheckBatch& batch)
+    TBatchRating(const TCheckOptions& options, const TRatingWords& language, std::string_view place,
+                 bool showsPassword, bool leaksLookedUp, TCheckBatch& batch)
         : Options(options),
+          Language(language),
           Place(place),
           ShowsPassword(showsPassword),
           LeaksLookedUp(leaksLookedUp),
@@ -63,7 +65,7 @@ public:
         std::vector<std::size_t> rated;
         std::vector<std::string_view> passwords;
         for (std::size_t index = 0; index < Passwords.size(); ++index) {
-            if (Refusals[index].empty()) {
+            if (!Refusals[index]) {
                 rated.push_back(index);
                 passwords.emplace_back(Passwords[index]);
             }
@@ -88,8 +90,8 @@ public:
     {
         for (std::size_t index = 0; index < count; ++index) {
             StartEntry(index);
-            if (!Refusals[index].empty()) {
-                Refuse(index, Refusals[index]);
+            if (Refusals[index]) {
+                Refuse(index, *Refusals[index]);
                 continue;
             }
             std::int32_t bits = 0;
@@ -138,12 +140,13 @@ public:
 
 private:
     const TCheckOptions& Options;
+    const TRatingWords& Language;
     const std::string_view Place;
     const bool ShowsPassword;
     const bool LeaksLookedUp;
     TCheckBatch& Batch;
     std::vector<TSecretString> Passwords;
-    std::vector<std::string> Refusals;
+    std::vector<std::optional<TMessage>> Refusals;
     std::vector<std::optional<TLeak>> Leaks;
     TIssueList Issues;
 
@@ -154,15 +157,17 @@ private:
 
     void Raise(int status) { Batch.Status = std::max(Batch.Status, status); }
 
-    void Prepare(std::string_view entry, TSecretString& password, std::string& refusal) const
+    void Prepare(std::string_view entry, TSecretString& password,
+                 std::optional<TMessage>& refusal) const
     {
         if (entry.size() > kMaxEntryBytes) {
-            refusal = "The password is longer than " + std::to_string(kMaxEntryBytes) + " bytes.";
+            refusal = TMessage("The password is longer than %1 bytes.",
+                               {TMessage::Verbatim(std::to_string(kMaxEntryBytes))});
             return;
         }
         const std::string_view trimmed = TrimControls(entry);
         if (trimmed.empty()) {
-            refusal = "Please specify a password.";
+            refusal = TMessage("Please specify a password.");
             return;
         }
         if (Options.Raw) {
@@ -173,8 +178,10 @@ private:
         const TStringWipe wipeText(conversion.Text);
         if (!conversion.Exact()) {
             // Rating a "?" the user never typed would pass a guess off as a verdict.
-            refusal = DescribeConversionFault(conversion, "The password") +
-                      (conversion.Malformed ? " (--raw takes the bytes as they are)." : ".");
+            TMessage fault = DescribeConversionFault(conversion, TMessage("The password"));
+            refusal = conversion.Malformed
+                          ? TMessage("%1 (--raw takes the bytes as they are).", {std::move(fault)})
+                          : TMessage("%1.", {std::move(fault)});
             return;
         }
         password.assign(conversion.Text);
@@ -183,7 +190,7 @@ private:
     std::size_t LookUpInTurn(const TLeakedPasswords& leaks)
     {
         for (std::size_t index = 0; index < Passwords.size(); ++index) {
-            if (!Refusals[index].empty()) {
+            if (Refusals[index]) {
                 continue;
             }
             try {
@@ -203,7 +210,7 @@ private:
         }
     }
 
-    void Refuse(std::size_t index, const std::string& message)
+    void Refuse(std::size_t index, const TMessage& message)
     {
         Raise(kExitBadEntry);
         TSecretString& line = Batch.Output;
@@ -211,13 +218,13 @@ private:
             line += "{\"line\":";
             line += std::to_string(PositionOf(index));
             line += ",\"error\":";
-            AppendJsonString(line, message);
+            AppendJsonString(line, message.English());  // scripts read it: never translated
             line += "}\n";
         }
         // The message stands in its place when both streams go to one file.
-        Batch.Notes.push_back(
-            {Batch.Output.size(),
-             std::string(Place) + ' ' + std::to_string(PositionOf(index)) + ": " + message});
+        Batch.Notes.push_back({Batch.Output.size(), std::string(Place) + ' ' +
+                                                        std::to_string(PositionOf(index)) + ": " +
+                                                        message.Translated()});
     }
 
     // Output held back before it goes to a stream, when an entry streams its findings.
@@ -236,6 +243,14 @@ private:
                    const std::optional<TLeak>& leak)
     {
         TSecretString& out = Batch.Output;
+        if (!Options.Json && Language.Translates) {
+            out += TranslateRatingLine("Password strength: " + std::to_string(bits) + " bits.");
+            out += '\n';
+            out += TranslateRatingLine("Should protect you against " +
+                                       std::string(GetResultVerdict(bits, leak)) + '.');
+            out += '\n';
+            return;
+        }
         if (!Options.Json) {
             out += "Password strength: ";
             out += std::to_string(bits);
@@ -274,8 +289,14 @@ private:
         std::string text = Cp1252ToUtf8(issue.Text);  // findings quote the password
         const TStringWipe wipeText(text);
         if (!Options.Json) {
-            out += issue.Kind == kIssueWarning ? "Warning: " : "Suggestion: ";
-            out += text;
+            out += issue.Kind == kIssueWarning ? Language.Warning : Language.Suggestion;
+            if (Language.Translates) {
+                std::string translated = TranslateRatingLine(text);
+                const TStringWipe wipeTranslated(translated);
+                out += translated;
+            } else {
+                out += text;
+            }
             out += '\n';
             return;
         }
@@ -325,6 +346,7 @@ TBatchChecker::TBatchChecker(const TCheckOptions& options, const TLeakedPassword
                              std::string_view place, bool showsPassword)
     : Options(options),
       Leaks(leaks),
+      Language(RatingWords()),
       Place(place),
       ShowsPassword(showsPassword),
       Words(SharedWordIndex())
@@ -333,7 +355,7 @@ TBatchChecker::TBatchChecker(const TCheckOptions& options, const TLeakedPassword
 
 void TBatchChecker::Check(TCheckBatch& batch, std::ostream* stream) const
 {
-    TBatchRating rating(Options, Place, ShowsPassword, Leaks.Enabled(), batch);
+    TBatchRating rating(Options, Language, Place, ShowsPassword, Leaks.Enabled(), batch);
     rating.Prepare();
     rating.Rate(Words, rating.LookUp(Leaks), stream);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/unitCheckCommand.h"
+#include "cli/unitMessages.h"
 #include "support/unitSecureWipe.h"
 
 namespace kestrix {
@@ -78,6 +79,7 @@ public:
 private:
     const TCheckOptions& Options;
     const TLeakedPasswords& Leaks;
+    const TRatingWords Language;
     const std::string_view Place;
     const bool ShowsPassword;
     const TWordIndex& Words;

@@ -22,6 +22,7 @@
 #include "cli/unitCheckBatch.h"
 #include "cli/unitCommandLine.h"
 #include "cli/unitExitCodes.h"
+#include "cli/unitMessages.h"
 #include "engine/unitBreachList.h"
 #include "engine/unitLeakedPasswords.h"
 #include "support/unitOrderedWork.h"
@@ -126,7 +127,8 @@ private:
     }
 };
 
-constexpr std::string_view kPrompt = "Password: ";
+// In the user's language, taken before echo goes off: the signal handlers write it as it is.
+std::string_view Prompt;
 
 // The terminal's settings before and while echo is off, for the signal handlers.
 termios SavedTerminal{};
@@ -202,7 +204,7 @@ extern "C" void SuspendWithEchoOn(int signal)
             HideTyping();
         }
         tcsetattr(HiddenTerminal, TCSAFLUSH, &HiddenSettings);
-        [[maybe_unused]] const ssize_t shown = write(STDERR_FILENO, kPrompt.data(), kPrompt.size());
+        [[maybe_unused]] const ssize_t shown = write(STDERR_FILENO, Prompt.data(), Prompt.size());
     }
     errno = savedErrno;
 }
@@ -215,6 +217,7 @@ class THiddenPrompt final
 public:
     explicit THiddenPrompt(int terminal)
     {
+        Prompt = Translate("Password: ");
         if (!AwaitForeground(terminal)) {
             return;
         }
@@ -233,7 +236,7 @@ public:
             // Echo goes off before the prompt shows, so that nothing typed after it is seen.
             Active = tcsetattr(terminal, TCSAFLUSH, &HiddenSettings) == 0;
         }
-        [[maybe_unused]] const ssize_t shown = write(STDERR_FILENO, kPrompt.data(), kPrompt.size());
+        [[maybe_unused]] const ssize_t shown = write(STDERR_FILENO, Prompt.data(), Prompt.size());
     }
     ~THiddenPrompt()
     {
@@ -270,34 +273,39 @@ CLI::App* AddCheckCommand(CLI::App& app, TCheckOptions& options)
 {
     CLI::App* command = app.add_subcommand(
         "check",
-        "Rate passwords: each argument, or each line of standard input when there are none or "
-        "the only one is -; at a terminal with none, asks for one without showing it");
-    command->footer(std::string("Arguments can be seen by other users in the process list: "
-                                "prefer standard input.\n") +
-                    kCheckStatusHelp);
+        Translate("Rate passwords: each argument, or each line of standard input when there are "
+                  "none or the only one is -; at a terminal with none, asks for one without "
+                  "showing it"));
+    command->footer(std::string(Translate("Arguments can be seen by other users in the process "
+                                          "list: prefer standard input.")) +
+                    '\n' + Translate(kCheckStatusHelp));
     command->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     command->add_option("password", options.Passwords,
-                        "Passwords to rate (put -- before one that starts with -)");
-    command->add_flag("--raw", options.Raw,
-                      "Take the bytes as single-byte (Windows-1252) text instead of UTF-8");
-    command->add_flag("--json", options.Json,
-                      "Print one JSON object per entry: its line, and its rating or error");
+                        Translate("Passwords to rate (put -- before one that starts with -)"));
+    command->add_flag(
+        "--raw", options.Raw,
+        Translate("Take the bytes as single-byte (Windows-1252) text instead of UTF-8"));
+    command->add_flag(
+        "--json", options.Json,
+        Translate("Print one JSON object per entry: its line, and its rating or error"));
     command
-        ->add_option("--min-bits", options.MinBits,
-                     "Exit with status 1 when a rating falls below these bits or is leaked")
+        ->add_option(
+            "--min-bits", options.MinBits,
+            Translate("Exit with status 1 when a rating falls below these bits or is leaked"))
         ->type_name("N")
         ->transform(DecimalNumber());
     command
         ->add_option("--breaches", options.Breaches,
-                     std::string("Also look passwords up in this breach corpus (a file or a folder "
-                                 "of range files) or filter; none turns every leaked-password "
-                                 "check off (default: $") +
-                         kBreachesVariable + ", else the built-in list alone)")
+                     TranslateWith("Also look passwords up in this breach corpus (a file or a "
+                                   "folder of range files) or filter; none turns every "
+                                   "leaked-password check off (default: $%1, else the built-in "
+                                   "list alone)",
+                                   {kBreachesVariable}))
         ->type_name("PATH");
     command
         ->add_option("--jobs", options.Jobs,
-                     "Rate on N threads at once; the output keeps the input's order (default: "
-                     "one for each processor)")
+                     Translate("Rate on N threads at once; the output keeps the input's order "
+                               "(default: one for each processor)"))
         ->type_name("N")
         ->transform(DecimalNumber())
         ->check(CLI::Range(1U, kMaxJobs));
@@ -451,7 +459,7 @@ int RateEntries(const TCheckOptions& options, const TLeakedPasswords& leaks, boo
 {
     const unsigned jobs = options.Jobs ? *options.Jobs : DefaultJobs();
     if (given > 0 && !dash) {
-        const TBatchChecker checker(options, leaks, "Password", true);
+        const TBatchChecker checker(options, leaks, Translate("Password"), true);
         TBatchWriter writer(out, err, false);
         std::vector<std::string_view> passwords(options.Passwords.begin(), options.Passwords.end());
         passwords.insert(passwords.end(), options.LiteralPasswords.begin(),
@@ -472,7 +480,7 @@ int RateEntries(const TCheckOptions& options, const TLeakedPasswords& leaks, boo
     const bool terminal = isatty(input) == 1;
     const bool prompted = terminal && !dash;
     // A typed password is shown nowhere, and --json would print it back on the terminal.
-    const TBatchChecker checker(options, leaks, "Line", !prompted);
+    const TBatchChecker checker(options, leaks, Translate("Line"), !prompted);
     TBatchWriter writer(out, err, terminal);
     TLineReader reader(input);
     TLineReader::TResult result = TLineReader::TResult::End;
@@ -484,7 +492,8 @@ int RateEntries(const TCheckOptions& options, const TLeakedPasswords& leaks, boo
         {
             const THiddenPrompt prompt(input);
             if (!prompt.Asked()) {
-                err << "kestrix-cli: Cannot ask for the password from the background\n";
+                err << "kestrix-cli: "
+                    << Translate("Cannot ask for the password from the background") << '\n';
                 return kExitFailed;
             }
             result = reader.Next(typed);
@@ -515,12 +524,14 @@ int RateEntries(const TCheckOptions& options, const TLeakedPasswords& leaks, boo
     }
     if (result == TLineReader::TResult::End && lines == 0) {
         // Nothing rated must not pass a gate such as --min-bits.
-        err << "kestrix-cli: No password given: standard input held none.\n";
+        err << "kestrix-cli: " << Translate("No password given: standard input held none.") << '\n';
         writer.Raise(kExitBadEntry);
     }
     if (result == TLineReader::TResult::Failed) {
         out.flush();
-        err << "kestrix-cli: Cannot read standard input: " << std::strerror(reader.Error) << '\n';
+        err << "kestrix-cli: "
+            << TranslateWith("Cannot read standard input: %1", {std::strerror(reader.Error)})
+            << '\n';
         writer.Raise(kExitFailed);
     }
     return writer.ExitStatus();
@@ -534,7 +545,8 @@ int RunCheck(const TCheckOptions& options, int input, std::ostream& out, std::os
                       options.Passwords.end();
     const std::size_t given = options.Passwords.size() + options.LiteralPasswords.size();
     if (dash && given > 1) {
-        err << "Give - alone to read standard input; put -- before a password \"-\".\n";
+        err << Translate("Give - alone to read standard input; put -- before a password \"-\".")
+            << '\n';
         return kExitUsage;
     }
     try {

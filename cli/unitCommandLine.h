@@ -1,9 +1,8 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
-#include <string>
-#include <string_view>
 
+#include "cli/unitMessages.h"
 #include "support/unitTextConversion.h"
 
 namespace kestrix {
@@ -12,9 +11,9 @@ namespace kestrix {
 // zeros: the parser would otherwise read "010" as eight and "0x10" as sixteen.
 [[nodiscard]] CLI::Validator DecimalNumber();
 
-// Why text cannot be used as single-byte text: "<subject> is not valid UTF-8" or "<subject>
-// holds characters without a Windows-1252 form: ..." naming each; empty when it can.
-[[nodiscard]] std::string DescribeConversionFault(const TSingleByteConversion& conversion,
-                                                  std::string_view subject);
+// Why text that has no exact single-byte form cannot be used: "<subject> is not valid UTF-8"
+// or "<subject> holds characters without a Windows-1252 form: ..." naming each.
+[[nodiscard]] TMessage DescribeConversionFault(const TSingleByteConversion& conversion,
+                                               const TMessage& subject);
 
 }  // namespace kestrix

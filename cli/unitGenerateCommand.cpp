@@ -11,6 +11,7 @@
 #include "cli/unitCommandLine.h"
 #include "cli/unitExitCodes.h"
 #include "cli/unitJsonText.h"
+#include "cli/unitMessages.h"
 #include "engine/unitCharSets.h"
 #include "engine/unitEntropy.h"
 #include "engine/unitGenerateThread.h"
@@ -19,6 +20,7 @@
 #include "support/unitPointerSource.h"
 #include "support/unitSecureWipe.h"
 #include "support/unitTextConversion.h"
+#include "support/unitTextShapes.h"
 #include "support/unitThreads.h"
 
 namespace kestrix {
@@ -145,7 +147,11 @@ std::optional<std::string> SingleByteValue(const std::string& text, std::string_
 {
     TSingleByteConversion conversion = ConvertUtf8ToCp1252(text);
     if (!conversion.Exact()) {
-        err << DescribeConversionFault(conversion, "The text of " + std::string(option)) << ".\n";
+        err << DescribeConversionFault(
+                   conversion,
+                   TMessage("The text of %1", {TMessage::Verbatim(std::string(option))}))
+                   .Translated()
+            << ".\n";
         return std::nullopt;
     }
     return std::move(conversion.Text);
@@ -155,7 +161,7 @@ std::optional<std::string> SingleByteValue(const std::string& text, std::string_
 std::optional<std::string> AllowedChars(const TGenerateRequest& request, std::ostream& err)
 {
     if (request.Chars && request.Preset) {
-        err << "Give either --chars or --preset, not both.\n";
+        err << Translate("Give either --chars or --preset, not both.") << '\n';
         return std::nullopt;
     }
     // The window's default set without the space: a password that starts or ends with one
@@ -170,7 +176,7 @@ std::optional<std::string> AllowedChars(const TGenerateRequest& request, std::os
     } else if (request.Preset) {
         const TCharPreset* preset = FindPreset(*request.Preset);
         if (preset == nullptr) {
-            err << "Unknown preset: " << *request.Preset << "\n";
+            err << TranslateWith("Unknown preset: %1", {*request.Preset}) << '\n';
             return std::nullopt;
         }
         allowed = preset->Text;
@@ -192,7 +198,7 @@ std::optional<std::string> AllowedChars(const TGenerateRequest& request, std::os
         }
         const TCharClass* charClass = FindClass(step.Value);
         if (charClass == nullptr) {
-            err << "Unknown character class: " << step.Value << "\n";
+            err << TranslateWith("Unknown character class: %1", {step.Value}) << '\n';
             return std::nullopt;
         }
         allowed = step.Kind == TCharStep::TKind::IncludeClass
@@ -200,7 +206,7 @@ std::optional<std::string> AllowedChars(const TGenerateRequest& request, std::os
                       : ExcludeChars(allowed, charClass->Chars);
     }
     if (TrimControls(allowed).empty()) {
-        err << "Please specify the allowed chars.\n";
+        err << Translate("Please specify the allowed chars.") << '\n';
         return std::nullopt;
     }
     return allowed;
@@ -212,11 +218,11 @@ int RunGenerate(const TGenerateRequest& request, std::ostream& out, std::ostream
                 TRandomSource& extraRandom)
 {
     if (request.Length < kMinLength || request.Length > kMaxLength) {
-        err << "The length must be from 3 to 100.\n";
+        err << Translate("The length must be from 3 to 100.") << '\n';
         return kExitUsage;
     }
     if (request.Number < kMinNumber || request.Number > kMaxNumber) {
-        err << "The number of passwords must be from 1 to 1000.\n";
+        err << Translate("The number of passwords must be from 1 to 1000.") << '\n';
         return kExitUsage;
     }
     const std::optional<std::string> allowed = AllowedChars(request, err);
@@ -227,18 +233,23 @@ int RunGenerate(const TGenerateRequest& request, std::ostream& out, std::ostream
     if (request.RequireEach) {
         required = ClassesIn(NormalizeChars(*allowed));
         if (static_cast<std::size_t>(request.Length) < required.size()) {
-            err << "The length must be at least " << required.size()
-                << " to hold a character of each class of the allowed characters.\n";
+            err << TranslateWith(
+                       "The length must be at least %1 to hold a character of each "
+                       "class of the allowed characters.",
+                       {std::to_string(required.size())})
+                << '\n';
             return kExitUsage;
         }
         if (const TCharClass* charClass = ClassReadableCannotHold(NormalizeChars(*allowed));
             request.Readable && charClass != nullptr) {
-            err << "Readable mode cannot put a character of each class in every password: none "
-                   "of the allowed "
-                << Simplified(charClass->Caption)
-                << " alternates in a readable one (readable passwords take letters, 0, 1, 8, "
-                   "@, ! and $, and start with one that is not 0, @ or a vowel); leave out "
-                   "--readable or --require-each, or allow more characters.\n";
+            err << TranslateWith(
+                       "Readable mode cannot put a character of each class in every password: "
+                       "none of the allowed %1 alternates in a readable one (readable passwords "
+                       "take letters, 0, 1, 8, @, ! and $, and start with one that is not 0, @ "
+                       "or a vowel); leave out --readable or --require-each, or allow more "
+                       "characters.",
+                       {Simplified(charClass->Caption)})
+                << '\n';
             return kExitUsage;
         }
     }
@@ -299,13 +310,21 @@ int RunGenerate(const TGenerateRequest& request, std::ostream& out, std::ostream
         return kExitFailed;  // the caller names the failed output
     }
     if (failedInRow >= request.MaxFailedDraws) {
-        err << "None of " << request.MaxFailedDraws
-            << " passwords in a row held a character of each class; allow more characters "
-               "of the rare classes, or a greater length.\n";
+        // English words it the same for one; other languages may not.
+        err << FillPlaceholders(
+                   TranslatePlural("None of %1 passwords in a row held a character of each "
+                                   "class; allow more characters of the rare classes, or a "
+                                   "greater length.",
+                                   "None of %1 passwords in a row held a character of each "
+                                   "class; allow more characters of the rare classes, or a "
+                                   "greater length.",
+                                   static_cast<unsigned long>(request.MaxFailedDraws)),
+                   std::vector<std::string>{std::to_string(request.MaxFailedDraws)})
+            << '\n';
         return kExitFailed;
     }
     if (starts > 1 || printed < request.Number) {
-        err << "Password generation failed.\n";
+        err << Translate("Password generation failed.") << '\n';
         return kExitFailed;
     }
     return kExitOk;
@@ -313,51 +332,57 @@ int RunGenerate(const TGenerateRequest& request, std::ostream& out, std::ostream
 
 CLI::App* AddGenerateCommand(CLI::App& app, TGenerateRequest& request)
 {
-    CLI::App* command = app.add_subcommand("generate", "Compose and rate random passwords");
-    command->footer(kGenerateStatusHelp);
+    CLI::App* command =
+        app.add_subcommand("generate", Translate("Compose and rate random passwords"));
+    command->footer(Translate(kGenerateStatusHelp));
     // A value given twice: the later one counts, as a shell alias can then be overridden.
     command->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    command->add_option("-l,--length", request.Length, "Characters per password")
+    command->add_option("-l,--length", request.Length, Translate("Characters per password"))
         ->transform(DecimalNumber())
         ->check(CLI::Range(kMinLength, kMaxLength))
         ->capture_default_str();
-    command->add_option("-n,--number", request.Number, "Passwords to make")
+    command->add_option("-n,--number", request.Number, Translate("Passwords to make"))
         ->transform(DecimalNumber())
         ->check(CLI::Range(kMinNumber, kMaxNumber))
         ->capture_default_str();
     command->add_option("-c,--chars", request.Chars,
-                        "The allowed characters (UTF-8); without it, the 94 printable ASCII "
-                        "characters other than the space");
+                        Translate("The allowed characters (UTF-8); without it, the 94 printable "
+                                  "ASCII characters other than the space"));
     command
         ->add_option("-p,--preset", request.Preset,
-                     "Allowed characters of a preset (case and spaces ignored)")
+                     Translate("Allowed characters of a preset (case and spaces ignored)"))
         ->check(CLI::IsMember(PresetNames(), CLI::ignore_case, CLI::ignore_space));
-    command->add_option("--include", "Put a class first, its characters added (may be repeated)")
+    command
+        ->add_option("--include", CLI::callback_t(),
+                     Translate("Put a class first, its characters added (may be repeated)"))
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->type_name("CLASS")
         ->check(CLI::IsMember(ClassNames(false), CLI::ignore_case));
     command
-        ->add_option("--exclude",
-                     "Remove a class, or the look-alike characters B8G6I1l|0OQDS5Z2`'\" "
-                     "(may be repeated)")
+        ->add_option("--exclude", CLI::callback_t(),
+                     Translate("Remove a class, or the look-alike characters "
+                               "B8G6I1l|0OQDS5Z2`'\" (may be repeated)"))
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->type_name("CLASS")
         ->check(CLI::IsMember(ClassNames(true), CLI::ignore_case));
-    command->add_option("--exclude-chars", "Remove these characters (UTF-8; may be repeated)")
+    command
+        ->add_option("--exclude-chars", CLI::callback_t(),
+                     Translate("Remove these characters (UTF-8; may be repeated)"))
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->type_name("TEXT");
     command->add_flag("-r,--readable", request.Readable,
-                      "Alternate consonant-like and vowel-like characters (letters, 0, 1, 8, @, "
-                      "! and $) as far as the set allows: a password that does not fit after "
-                      "101 picks is finished with characters as they come");
+                      Translate("Alternate consonant-like and vowel-like characters (letters, 0, "
+                                "1, 8, @, ! and $) as far as the set allows: a password that does "
+                                "not fit after 101 picks is finished with characters as they "
+                                "come"));
     command->add_flag("--require-each", request.RequireEach,
-                      "Put a character of every class the allowed characters hold (lowercase, "
-                      "uppercase, numbers, special) in every password");
+                      Translate("Put a character of every class the allowed characters hold "
+                                "(lowercase, uppercase, numbers, special) in every password"));
     command->add_flag("-j,--json", request.Json,
-                      "One JSON object per line: password, bits, quality");
+                      Translate("One JSON object per line: password, bits, quality"));
     return command;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/unitPasswordRoutines.h"
+#include "engine/unitRatingTexts.h"
 #include "engine/unitStepwiseGrowth.h"
 #include "engine/unitWordIndex.h"
 #include "model/unitIssue.h"
@@ -427,23 +428,9 @@ std::string_view FindDictionaryWord(std::string_view text, const TWordIndex* wor
 
 std::string_view GetVerdict(std::int32_t bits)
 {
-    static constexpr std::array<std::string_view, 12> kVerdicts = {
-        "nobody",
-        "younger brother or sister",
-        "most people",
-        "impatient script kiddies",
-        "patient script kiddies",
-        "undedicated hackers",
-        "dedicated hackers",
-        "most corporations",
-        "most governments",
-        "today's world",
-        "tomorrow's world",
-        "mortal civilizations",
-    };
     // Below zero there is nothing weaker to say than the first entry.
-    const std::int32_t index = std::clamp<std::int32_t>(bits / 10, 0, kVerdicts.size() - 1);
-    return kVerdicts[static_cast<std::size_t>(index)];
+    const std::int32_t index = std::clamp<std::int32_t>(bits / 10, 0, std::size(kVerdictTexts) - 1);
+    return kVerdictTexts[static_cast<std::size_t>(index)];
 }
 
 }  // namespace kestrix

@@ -36,9 +36,12 @@ for file in bin/kestrix bin/kestrix-cli \
     share/icons/hicolor/scalable/apps/org.kestrix.kestrix.svg \
     share/icons/hicolor/48x48/apps/org.kestrix.kestrix.png \
     share/doc/kestrix/copyright share/doc/kestrix/changelog.gz share/doc/kestrix/icons.md \
-    share/doc/kestrix/LICENSE; do
+    share/doc/kestrix/LICENSE share/locale/de/LC_MESSAGES/kestrix-cli.mo; do
     [ -f "$usr/$file" ] || fail "not installed: /usr/$file"
 done
+# The command line finds its catalogue from its own folder, wherever it was installed.
+LANG=C.UTF-8 LANGUAGE=de "$usr/bin/kestrix-cli" --help | grep -q '^Aufruf: kestrix-cli' ||
+    fail "the installed kestrix-cli does not find its German catalogue"
 [ -z "$(find "$stage" -name config.dat -o -name kestrix-build-folder)" ] ||
     fail "a config.dat or the build folder's marker was installed"
 

@@ -1,7 +1,3 @@
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -12,58 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/unitBreachList.h"
+#include "tests/cli/cliRunFixture.h"
 #include "tests/engine/breachCorpusFixture.h"
 #include "tests/model/tempFolder.h"
 
-extern char** environ;
-
 namespace kestrix {
 namespace {
-
-struct TRun
-{
-    int Status = -1;
-    std::string Out;
-    std::string Err;
-};
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-// Runs the built kestrix-cli with standard output and error to files of folder, not a terminal.
-TRun RunCli(const TTempFolder& folder, std::vector<std::string> arguments)
-{
-    arguments.insert(arguments.begin(), KESTRIX_CLI);
-    std::vector<char*> argv;
-    for (std::string& word : arguments) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    const std::string outPath = folder.File("out");
-    const std::string errPath = folder.File("err");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    TRun run;
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_EQ(spawned, 0);
-    int status = 0;
-    if (spawned == 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-        run.Status = WEXITSTATUS(status);
-    }
-    run.Out = ReadFile(outPath);
-    run.Err = ReadFile(errPath);
-    return run;
-}
 
 TEST(BreachesBuild, WritesAFilterThatFindsTheCorpusEntries)
 {
@@ -75,7 +25,7 @@ TEST(BreachesBuild, WritesAFilterThatFindsTheCorpusEntries)
     std::ofstream(corpus, std::ios::binary) << lines[0] << lines[1];
     const std::string filter = folder.File("corpus.filter");
 
-    const TRun run = RunCli(folder, {"breaches", "build", corpus, "-o", filter});
+    const TCliRun run = RunCliIn(folder, {"breaches", "build", corpus, "-o", filter});
     EXPECT_EQ(run.Status, 0) << run.Err;
     // No bar when standard error is not a terminal: a log gets no redrawn lines.
     EXPECT_EQ(run.Err, "");
@@ -111,7 +61,7 @@ TEST(BreachesBuild, FailsWithStatus2NamingWhatWentWrong)
         {{"breaches"}, "A subcommand is required\nRun with --help for more information.\n"},
     };
     for (const auto& c : cases) {
-        const TRun run = RunCli(folder, c.arguments);
+        const TCliRun run = RunCliIn(folder, c.arguments);
         EXPECT_EQ(run.Status, 2) << c.err;
         EXPECT_EQ(run.Out, "");
         EXPECT_EQ(run.Err, c.err);

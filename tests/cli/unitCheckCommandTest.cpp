@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/unitBreachList.h"
+#include "tests/cli/cliRunFixture.h"
 #include "tests/engine/breachCorpusFixture.h"
 #include "tests/model/tempFolder.h"
 

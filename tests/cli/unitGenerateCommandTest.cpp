@@ -18,6 +18,7 @@
 #include "engine/unitCharSets.h"
 #include "engine/unitPasswordComposer.h"
 #include "support/unitTextConversion.h"
+#include "tests/cli/cliRunFixture.h"
 
 namespace kestrix {
 namespace {
