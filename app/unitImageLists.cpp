@@ -1,7 +1,10 @@
 #include "app/unitImageLists.h"
 
+#include <QImageReader>
 #include <QPainter>
 #include <QPoint>
+
+#include "app/unitDeferredIcon.h"
 
 namespace kestrix {
 
@@ -28,17 +31,28 @@ struct TPictureFile
 
 QIcon EmbeddedPicture(const QString& file)
 {
-    QIcon picture;
-    // Both added by hand: the toolkit looks for the larger file only on a dense primary screen,
-    // and a window may be on another screen, or be drawn into a picture of another density.
-    for (const QString& name : {file, file + QStringLiteral("@2x")}) {
-        QPixmap drawing(QStringLiteral(":/icons/%1.png").arg(name));
-        // In device pixels, as the icon keeps its sizes: left at the ratio its file name gives
-        // it, the larger drawing would count as the smaller size and be chosen for neither.
-        drawing.setDevicePixelRatio(1.0);
-        picture.addPixmap(drawing);
-    }
-    return picture;
+    // Read when first drawn or measured: most pictures belong to menus not yet opened, and
+    // reading them all took a third of the window's making before its first paint.
+    return DeferredIcon([file] {
+        QIcon picture;
+        // Both added by hand: the toolkit looks for the larger file only on a dense primary
+        // screen, and a window may be on another screen, or be drawn into a picture of another
+        // density.
+        for (const QString& name : {file, file + QStringLiteral("@2x")}) {
+            // Named as PNG and not guessed: a reader left to guess asks every image plugin
+            // whether it reads "png" before it takes the toolkit's own reader, which loads all
+            // of the plugins and their libraries.
+            QImageReader reader(QStringLiteral(":/icons/%1.png").arg(name), "png");
+            reader.setAutoDetectImageFormat(false);
+            QPixmap drawing = QPixmap::fromImageReader(&reader);
+            // In device pixels, as the icon keeps its sizes: left at the ratio its file name
+            // gives it, the larger drawing would count as the smaller size and be chosen for
+            // neither.
+            drawing.setDevicePixelRatio(1.0);
+            picture.addPixmap(drawing);
+        }
+        return picture;
+    });
 }
 
 QIcon ProgramIcon()

@@ -12,7 +12,8 @@ class QPoint;
 namespace kestrix {
 
 // One of the embedded pictures, by file name without ".png": the picture at its own size and
-// the one drawn at twice that size for dense screens, so that neither is ever scaled up.
+// the one drawn at twice that size for dense screens, so that neither is ever scaled up. Read
+// when first drawn or measured.
 [[nodiscard]] QIcon EmbeddedPicture(const QString& file);
 // The program's own picture, for its windows and dialogs.
 [[nodiscard]] QIcon ProgramIcon();

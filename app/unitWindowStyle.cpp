@@ -11,9 +11,11 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QStyleFactory>
 #include <QStyleOption>
 
+#include "app/unitDeferredIcon.h"
 #include "app/unitFonts.h"
 
 namespace kestrix {
@@ -249,6 +251,24 @@ int TWindowStyle::styleHint(StyleHint hint, const QStyleOption* option, const QW
         }
     }
     return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+QIcon TWindowStyle::standardIcon(StandardPixmap picture, const QStyleOption* option,
+                                 const QWidget* widget) const
+{
+    // Every menu bar makes an extension button, shown only when its menus do not fit, and asks
+    // for its picture at once: reading that file loads every image plugin, with their
+    // libraries, on the way to the window's first paint.
+    if ((picture != SP_ToolBarHorizontalExtensionButton &&
+         picture != SP_ToolBarVerticalExtensionButton) ||
+        option != nullptr) {
+        return QProxyStyle::standardIcon(picture, option, widget);
+    }
+    return DeferredIcon([style = QPointer<const TWindowStyle>(this), picture,
+                         owner = QPointer<const QWidget>(widget)] {
+        return style != nullptr ? style->QProxyStyle::standardIcon(picture, nullptr, owner)
+                                : QIcon();
+    });
 }
 
 bool TWindowStyle::eventFilter(QObject* watched, QEvent* event)

@@ -13,8 +13,9 @@ inline constexpr char kLeftAlignedIconMargin[] = "LeftAlignedIconMargin";
 // a dotted rectangle in the text colour (push buttons, page tabs, check boxes, pictures); spin
 // fields draw their frame on their whole height, lists and multi-line fields their frame in
 // whole points at any scale; a list header keeps its captions clear of the
-// lines between its sections and goes on past its last column as an empty section; and the menu bar
-// underlines its access keys only while Alt is held or the bar has the keyboard.
+// lines between its sections and goes on past its last column as an empty section; the menu bar
+// underlines its access keys only while Alt is held or the bar has the keyboard; and the
+// extension buttons of bars are given their picture when it is first drawn.
 class TWindowStyle final : public QProxyStyle
 {
     Q_OBJECT
@@ -37,6 +38,8 @@ public:
     [[nodiscard]] int styleHint(StyleHint hint, const QStyleOption* option = nullptr,
                                 const QWidget* widget = nullptr,
                                 QStyleHintReturn* returnData = nullptr) const override;
+    [[nodiscard]] QIcon standardIcon(StandardPixmap picture, const QStyleOption* option = nullptr,
+                                     const QWidget* widget = nullptr) const override;
 
 protected:
     // Watches the application's keys for Alt.

@@ -1,0 +1,58 @@
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <QtTest>
+
+#include "app/unitMain.h"
+#include "engine/unitEntropy.h"
+#include "support/unitCounter.h"
+#include "support/unitPointerSource.h"
+#include "tests/app/loadedLibraries.h"
+
+using namespace kestrix;
+
+// What the window loads on its way to the first paint, in a process of its own: a library
+// loaded by an earlier test would stay.
+class TMainStartTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void DrawsWithoutImagePluginsOrLibcrypto()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        TMainWindowHooks hooks;
+        hooks.ConfigFile = folder.filePath(QStringLiteral("config.dat")).toStdString();
+        hooks.ShowMessage = [](const QString& message, const QString&) {
+            QFAIL(qPrintable(message));
+        };
+        TfrmMain window(hooks);
+        // Drawn whole without the event loop: the entropy panel's first tick, which hashes,
+        // cannot come between.
+        const QImage drawn = window.grab().toImage();
+        QVERIFY(!drawn.isNull());
+
+        QVERIFY(!LibraryLoaded("/imageformats/"));
+        QVERIFY(!LibraryLoaded("libjpeg"));
+        QVERIFY(!LibraryLoaded("libcrypto"));
+
+        // The panel's digest then opens the library.
+        QCOMPARE(EntropyThread().GetDigest().size(), std::size_t{32});
+        QVERIFY(LibraryLoaded("libcrypto"));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    TApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kestrix"));
+    QStandardPaths::setTestModeEnabled(true);
+    TNoPointerSource pointer;
+    TMonotonicCounter counter;
+    TEntropyCollector collector(pointer, counter, false);
+    TMainStartTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "unitMainStartTest.moc"
