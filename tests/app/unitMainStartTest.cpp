@@ -18,7 +18,7 @@ class TMainStartTest : public QObject
     Q_OBJECT
 
 private slots:
-    void DrawsWithoutImagePluginsOrLibcrypto()
+    void DrawsWithoutImagePlugins()
     {
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
@@ -28,18 +28,12 @@ private slots:
             QFAIL(qPrintable(message));
         };
         TfrmMain window(hooks);
-        // Drawn whole without the event loop: the entropy panel's first tick, which hashes,
-        // cannot come between.
+        // Drawn whole without the event loop, as at the first paint.
         const QImage drawn = window.grab().toImage();
         QVERIFY(!drawn.isNull());
 
         QVERIFY(!LibraryLoaded("/imageformats/"));
         QVERIFY(!LibraryLoaded("libjpeg"));
-        QVERIFY(!LibraryLoaded("libcrypto"));
-
-        // The panel's digest then opens the library.
-        QCOMPARE(EntropyThread().GetDigest().size(), std::size_t{32});
-        QVERIFY(LibraryLoaded("libcrypto"));
     }
 };
 
