@@ -1,8 +1,10 @@
 #include "cli/unitCheckBatch.h"
 
 #include <algorithm>
+#include <charconv>
+#include <functional>
+#include <iterator>
 #include <ostream>
-#include <span>
 #include <utility>
 
 #include "cli/unitCommandLine.h"
@@ -16,7 +18,118 @@
 #include "support/unitTextConversion.h"
 
 namespace kestrix {
+
+// What rating a batch takes besides its entries and output.
+struct TRatingBuffers
+{
+    // An entry refused, and why.
+    struct TRefusal
+    {
+        std::size_t Entry = 0;
+        std::string Message;
+    };
+
+    // The passwords of the entries not refused, in input order: views of the batch's text, or
+    // of Converted where an entry's UTF-8 differs from its single-byte form.
+    std::vector<std::string_view> Passwords;
+    TSecretString Converted;
+    std::vector<TRefusal> Refusals;           // in input order
+    std::vector<std::optional<TLeak>> Leaks;  // one for each password
+    // The findings of one rating, formatted, until its strength is written ahead of them.
+    TSecretString Findings;
+
+    void Reset()
+    {
+        Passwords.clear();
+        WipeString(Converted);
+        Refusals.clear();
+        for (std::optional<TLeak>& leak : Leaks) {
+            if (leak) {
+                WipeString(leak->DisguisedEntry);  // a disguised entry is most of the password
+            }
+        }
+        Leaks.clear();
+        WipeString(Findings);
+    }
+};
+
+TCheckBatch::TCheckBatch() : Buffers(std::make_unique<TRatingBuffers>()) {}
+
+TCheckBatch::~TCheckBatch()
+{
+    Reset();
+}
+
+void TCheckBatch::Reset()
+{
+    WipeString(Text);
+    Ends.clear();
+    Streamed = false;
+    FirstPosition = 1;
+    WipeString(Output);
+    Notes.clear();
+    Status = 0;
+    Failure.reset();
+    Buffers->Reset();
+}
+
+void TCheckBatch::TakeLastEntry(TSecretString& entry)
+{
+    const std::size_t begin = Ends.size() > 1 ? Ends[Ends.size() - 2] : 0;
+    entry.assign(Text, begin);
+    SecureWipe(Text.data() + begin, Text.size() - begin);
+    Text.resize(begin);
+    Ends.pop_back();
+}
+
 namespace {
+
+template <typename TNumber>
+void AppendNumber(TSecretString& out, TNumber number)
+{
+    char digits[24];
+    const std::to_chars_result end = std::to_chars(std::begin(digits), std::end(digits), number);
+    out.append(digits, end.ptr);
+}
+
+// Formats each finding as it is made, after the ones before it in the same rating.
+class TFindingWriter final : public TFindingSink
+{
+public:
+    TFindingWriter(bool json, TSecretString& out) : Json(json), Out(out) {}
+
+    void Add(std::int32_t kind, std::initializer_list<std::string_view> parts) override
+    {
+        if (!Json) {
+            Out += kind == kIssueWarning ? "Warning: " : "Suggestion: ";
+            for (const std::string_view part : parts) {
+                AppendCp1252AsUtf8(Out, part);  // findings quote the password
+            }
+            Out += '\n';
+        } else {
+            Out += Written == 0 ? "{\"kind\":" : ",{\"kind\":";
+            AppendNumber(Out, kind);
+            Out += kind == kIssueWarning ? ",\"type\":\"warning\"" : ",\"type\":\"suggestion\"";
+            Out += ",\"text\":\"";
+            for (const std::string_view part : parts) {
+                AppendJsonSingleByteText(Out, part);
+            }
+            Out += "\"}";
+        }
+        ++Written;
+        if (OnWritten) {
+            OnWritten();
+        }
+    }
+
+    // Called after each finding written.
+    std::function<void()> OnWritten;
+
+private:
+    const bool Json;
+    TSecretString& Out;
+    int Written = 0;
+};
 
 // The rating of one batch: the passwords made from its entries and what was found about them.
 class TBatchRating final
@@ -29,21 +142,8 @@ public:
           ShowsPassword(showsPassword),
           LeaksLookedUp(leaksLookedUp),
           Batch(batch),
-          Passwords(batch.Entries.size()),
-          Refusals(batch.Entries.size()),
-          Leaks(batch.Entries.size())
+          Buffers(*batch.Buffers)
     {
-    }
-    ~TBatchRating()
-    {
-        for (TSecretString& password : Passwords) {
-            WipeString(password);  // a short one lives in the vector's block
-        }
-        for (std::optional<TLeak>& leak : Leaks) {
-            if (leak) {
-                WipeString(leak->DisguisedEntry);  // a disguised entry is most of the password
-            }
-        }
     }
     TBatchRating(const TBatchRating&) = delete;
     TBatchRating& operator=(const TBatchRating&) = delete;
@@ -51,8 +151,12 @@ public:
     // Makes the password of every entry, or the reason it is refused.
     void Prepare()
     {
-        for (std::size_t index = 0; index < Passwords.size(); ++index) {
-            Prepare(Batch.Entries[index], Passwords[index], Refusals[index]);
+        Buffers.Reset();
+        // A converted password is never longer than its entry, so the views into Converted
+        // stay valid as it fills.
+        Buffers.Converted.reserve(Batch.Text.size());
+        for (std::size_t index = 0; index < Batch.Count(); ++index) {
+            Prepare(index, Batch.Entry(index));
         }
     }
 
@@ -60,78 +164,43 @@ public:
     // answers: all of them unless the breach list broke, and then Batch.Failure says why.
     std::size_t LookUp(const TLeakedPasswords& leaks)
     {
-        std::vector<std::size_t> rated;
-        std::vector<std::string_view> passwords;
-        for (std::size_t index = 0; index < Passwords.size(); ++index) {
-            if (Refusals[index].empty()) {
-                rated.push_back(index);
-                passwords.emplace_back(Passwords[index]);
-            }
-        }
-        std::vector<std::optional<TLeak>> found(passwords.size());
+        Buffers.Leaks.resize(Buffers.Passwords.size());
         try {
-            leaks.FindEach(passwords, found);
+            leaks.FindEach(Buffers.Passwords, Buffers.Leaks);
         } catch (const TBreachListError&) {
             // Once more in input order, so that the ratings stop where they would have stopped
             // had the entries been looked up one by one.
             return LookUpInTurn(leaks);
         }
-        for (std::size_t index = 0; index < rated.size(); ++index) {
-            Leaks[rated[index]] = std::move(found[index]);
-        }
-        return Passwords.size();
+        return Batch.Count();
     }
 
     // Rates the first count entries into the batch's output, or through it into stream when
     // one is given: findings then go out as they are made, never held all at once.
     void Rate(const TWordIndex& words, std::size_t count, std::ostream* stream)
     {
+        std::size_t password = 0;
+        auto refusal = Buffers.Refusals.begin();
         for (std::size_t index = 0; index < count; ++index) {
             StartEntry(index);
-            if (!Refusals[index].empty()) {
-                Refuse(index, Refusals[index]);
+            if (refusal != Buffers.Refusals.end() && refusal->Entry == index) {
+                Refuse(index, refusal->Message);
+                ++refusal;
                 continue;
             }
-            std::int32_t bits = 0;
-            std::int32_t quality = 0;
-            const std::optional<TLeak>& leak = Leaks[index];
-            if (stream != nullptr) {
-                // The findings come after the strength, which is known only once every
-                // finding is: rated twice, the first time for the strength alone.
-                AnalysePassword(Passwords[index], &words, bits, quality, nullptr, {});
-                WriteHead(index, bits, GetResultQuality(quality, leak), leak);
-                TIssueList issues;
-                int written = 0;
-                issues.Subscribe(this, [&](TNamedObject* record, std::int32_t code) {
-                    if (code != kEventAdding) {
-                        return kAnswerGoOn;
-                    }
-                    WriteIssue(static_cast<const TIssue&>(*record), written++);
-                    Spill(*stream);
-                    return kAnswerReject;  // written: the list need not keep it
-                });
-                if (leak) {
-                    AddLeakWarning(*leak, &issues);
-                }
-                AnalysePassword(Passwords[index], &words, bits, quality, &issues, {});
-            } else {
-                Issues.Clear();
-                if (leak) {
-                    AddLeakWarning(*leak, &Issues);
-                }
-                AnalysePassword(Passwords[index], &words, bits, quality, &Issues, {});
-                WriteHead(index, bits, GetResultQuality(quality, leak), leak);
-                for (int issue = 0; issue < Issues.Count(); ++issue) {
-                    WriteIssue(static_cast<const TIssue&>(*Issues.GetItem(issue)), issue);
-                }
-            }
+            const std::optional<TLeak>& leak = Buffers.Leaks[password];
+            const std::int32_t bits =
+                stream != nullptr
+                    ? RateStreamed(words, index, Buffers.Passwords[password], leak, *stream)
+                    : RateHeld(words, index, Buffers.Passwords[password], leak);
+            ++password;
             WriteTail();
             // A leaked password is weak whatever its strength, so it passes no threshold.
             if (Options.MinBits && (bits < *Options.MinBits || leak)) {
                 Raise(kExitBadEntry);
             }
         }
-        if (count < Passwords.size()) {
+        if (count < Batch.Count()) {
             StartEntry(count);  // the entry the breach list could not answer for had begun
         }
     }
@@ -142,10 +211,7 @@ private:
     const bool ShowsPassword;
     const bool LeaksLookedUp;
     TCheckBatch& Batch;
-    std::vector<TSecretString> Passwords;
-    std::vector<std::string> Refusals;
-    std::vector<std::optional<TLeak>> Leaks;
-    TIssueList Issues;
+    TRatingBuffers& Buffers;
 
     [[nodiscard]] std::int64_t PositionOf(std::size_t index) const
     {
@@ -154,46 +220,102 @@ private:
 
     void Raise(int status) { Batch.Status = std::max(Batch.Status, status); }
 
-    void Prepare(std::string_view entry, TSecretString& password, std::string& refusal) const
+    void Prepare(std::size_t index, std::string_view entry)
     {
         if (entry.size() > kMaxEntryBytes) {
-            refusal = "The password is longer than " + std::to_string(kMaxEntryBytes) + " bytes.";
+            Buffers.Refusals.push_back({index, "The password is longer than " +
+                                                   std::to_string(kMaxEntryBytes) + " bytes."});
             return;
         }
         const std::string_view trimmed = TrimControls(entry);
         if (trimmed.empty()) {
-            refusal = "Please specify a password.";
+            Buffers.Refusals.push_back({index, "Please specify a password."});
             return;
         }
-        if (Options.Raw) {
-            password.assign(trimmed);
+        // Plain ASCII is the same in both forms.
+        if (Options.Raw || std::all_of(trimmed.begin(), trimmed.end(), [](char c) {
+                return static_cast<unsigned char>(c) < 0x80;
+            })) {
+            Buffers.Passwords.push_back(trimmed);
             return;
         }
         TSingleByteConversion conversion = ConvertUtf8ToCp1252(trimmed);
         const TStringWipe wipeText(conversion.Text);
         if (!conversion.Exact()) {
             // Rating a "?" the user never typed would pass a guess off as a verdict.
-            refusal = DescribeConversionFault(conversion, "The password") +
-                      (conversion.Malformed ? " (--raw takes the bytes as they are)." : ".");
+            Buffers.Refusals.push_back(
+                {index,
+                 DescribeConversionFault(conversion, "The password") +
+                     (conversion.Malformed ? " (--raw takes the bytes as they are)." : ".")});
             return;
         }
-        password.assign(conversion.Text);
+        const std::size_t start = Buffers.Converted.size();
+        Buffers.Converted += conversion.Text;
+        Buffers.Passwords.push_back(std::string_view(Buffers.Converted).substr(start));
     }
 
     std::size_t LookUpInTurn(const TLeakedPasswords& leaks)
     {
-        for (std::size_t index = 0; index < Passwords.size(); ++index) {
-            if (!Refusals[index].empty()) {
+        auto refusal = Buffers.Refusals.begin();
+        std::size_t password = 0;
+        for (std::size_t index = 0; index < Batch.Count(); ++index) {
+            if (refusal != Buffers.Refusals.end() && refusal->Entry == index) {
+                ++refusal;
                 continue;
             }
             try {
-                Leaks[index] = leaks.Find(Passwords[index]);
+                Buffers.Leaks[password] = leaks.Find(Buffers.Passwords[password]);
             } catch (const TBreachListError& error) {
                 Batch.Failure = error.what();
                 return index;
             }
+            ++password;
         }
-        return Passwords.size();
+        return Batch.Count();
+    }
+
+    // Rates a password with its findings held until its strength, which comes first, is known.
+    std::int32_t RateHeld(const TWordIndex& words, std::size_t index, std::string_view password,
+                          const std::optional<TLeak>& leak)
+    {
+        TSecretString& findings = Buffers.Findings;
+        findings.clear();
+        TFindingWriter writer(Options.Json, findings);
+        if (leak) {
+            WriteLeakWarning(writer, *leak);
+        }
+        std::int32_t bits = 0;
+        std::int32_t quality = 0;
+        AnalysePassword(password, &words, bits, quality, writer, {});
+        WriteHead(index, password, bits, GetResultQuality(quality, leak), leak);
+        Batch.Output += findings;
+        SecureWipe(findings.data(), findings.size());
+        return bits;
+    }
+
+    // Rates a password twice, the first time for the strength alone, so that its findings can
+    // go out as they are made.
+    std::int32_t RateStreamed(const TWordIndex& words, std::size_t index, std::string_view password,
+                              const std::optional<TLeak>& leak, std::ostream& stream)
+    {
+        std::int32_t bits = 0;
+        std::int32_t quality = 0;
+        AnalysePassword(password, &words, bits, quality, nullptr, {});
+        WriteHead(index, password, bits, GetResultQuality(quality, leak), leak);
+        TFindingWriter writer(Options.Json, Batch.Output);
+        writer.OnWritten = [this, &stream] { Spill(stream); };
+        if (leak) {
+            WriteLeakWarning(writer, *leak);
+        }
+        AnalysePassword(password, &words, bits, quality, writer, {});
+        return bits;
+    }
+
+    static void WriteLeakWarning(TFindingWriter& writer, const TLeak& leak)
+    {
+        std::string text = DescribeLeak(leak);
+        const TStringWipe wipeText(text);  // a disguised entry is most of the password
+        writer.Add(kIssueWarning, {text});
     }
 
     void StartEntry(std::size_t index)
@@ -209,7 +331,7 @@ private:
         TSecretString& line = Batch.Output;
         if (Options.Json) {
             line += "{\"line\":";
-            line += std::to_string(PositionOf(index));
+            AppendNumber(line, PositionOf(index));
             line += ",\"error\":";
             AppendJsonString(line, message);
             line += "}\n";
@@ -232,13 +354,13 @@ private:
     }
 
     // The rating up to its findings.
-    void WriteHead(std::size_t entry, std::int32_t bits, std::int32_t quality,
-                   const std::optional<TLeak>& leak)
+    void WriteHead(std::size_t entry, std::string_view password, std::int32_t bits,
+                   std::int32_t quality, const std::optional<TLeak>& leak)
     {
         TSecretString& out = Batch.Output;
         if (!Options.Json) {
             out += "Password strength: ";
-            out += std::to_string(bits);
+            AppendNumber(out, bits);
             out += " bits.\nShould protect you against ";
             out += GetResultVerdict(bits, leak);
             out += ".\n";
@@ -247,17 +369,16 @@ private:
         // Written by hand: a general JSON library spends more on building and freeing its
         // tree than the rating itself costs.
         out += "{\"line\":";
-        out += std::to_string(PositionOf(entry));
+        AppendNumber(out, PositionOf(entry));
         if (ShowsPassword) {
-            out += ",\"password\":";
-            std::string text = Cp1252ToUtf8(Passwords[entry]);
-            const TStringWipe wipeText(text);
-            AppendJsonString(out, text);
+            out += ",\"password\":\"";
+            AppendJsonSingleByteText(out, password);
+            out += '"';
         }
         out += ",\"bits\":";
-        out += std::to_string(bits);
+        AppendNumber(out, bits);
         out += ",\"quality\":";
-        out += std::to_string(quality);
+        AppendNumber(out, quality);
         out += ",\"verdict\":";
         AppendJsonString(out, GetResultVerdict(bits, leak));
         // With every check off the object stays as it was before leaks were looked up.
@@ -265,26 +386,6 @@ private:
             AppendJsonLeak(leak);
         }
         out += ",\"issues\":[";
-    }
-
-    // The index-th finding (from 0) of the rating.
-    void WriteIssue(const TIssue& issue, int index)
-    {
-        TSecretString& out = Batch.Output;
-        std::string text = Cp1252ToUtf8(issue.Text);  // findings quote the password
-        const TStringWipe wipeText(text);
-        if (!Options.Json) {
-            out += issue.Kind == kIssueWarning ? "Warning: " : "Suggestion: ";
-            out += text;
-            out += '\n';
-            return;
-        }
-        out += index == 0 ? "{\"kind\":" : ",{\"kind\":";
-        out += std::to_string(issue.Kind);
-        out += issue.Kind == kIssueWarning ? ",\"type\":\"warning\"" : ",\"type\":\"suggestion\"";
-        out += ",\"text\":";
-        AppendJsonString(out, text);
-        out += '}';
     }
 
     void WriteTail()
@@ -314,7 +415,11 @@ private:
                 break;
         }
         line += ",\"count\":";
-        line += leak->Count ? std::to_string(*leak->Count) : std::string("null");
+        if (leak->Count) {
+            AppendNumber(line, *leak->Count);
+        } else {
+            line += "null";
+        }
         line += '}';
     }
 };
