@@ -18,6 +18,19 @@
 #include "support/unitTextConversion.h"
 
 namespace kestrix {
+namespace {
+
+using namespace std::string_view_literals;
+
+// Wipes what text holds and empties it. A batch's large buffers shrink only this way, or wiping
+// what they drop, so that the room past their length holds nothing to wipe, however large.
+void WipeHeld(TSecretString& text)
+{
+    SecureWipe(text.data(), text.size());
+    text.clear();
+}
+
+}  // namespace
 
 // What rating a batch takes besides its entries and output.
 struct TRatingBuffers
@@ -35,13 +48,15 @@ struct TRatingBuffers
     TSecretString Converted;
     std::vector<TRefusal> Refusals;           // in input order
     std::vector<std::optional<TLeak>> Leaks;  // one for each password
-    // The findings of one rating, formatted, until its strength is written ahead of them.
+    // A rating's password escaped, and its findings, in single-byte text until they go to the
+    // output in UTF-8; written over by each rating.
+    TSecretString Escaped;
     TSecretString Findings;
 
     void Reset()
     {
         Passwords.clear();
-        WipeString(Converted);
+        WipeHeld(Converted);
         Refusals.clear();
         for (std::optional<TLeak>& leak : Leaks) {
             if (leak) {
@@ -49,6 +64,7 @@ struct TRatingBuffers
             }
         }
         Leaks.clear();
+        WipeString(Escaped);
         WipeString(Findings);
     }
 };
@@ -62,11 +78,11 @@ TCheckBatch::~TCheckBatch()
 
 void TCheckBatch::Reset()
 {
-    WipeString(Text);
+    WipeHeld(Text);
     Ends.clear();
     Streamed = false;
     FirstPosition = 1;
-    WipeString(Output);
+    WipeHeld(Output);
     Notes.clear();
     Status = 0;
     Failure.reset();
@@ -92,7 +108,8 @@ void AppendNumber(TSecretString& out, TNumber number)
     out.append(digits, end.ptr);
 }
 
-// Formats each finding as it is made, after the ones before it in the same rating.
+// Formats each finding as it is made, after the ones before it in the same rating, in
+// single-byte text.
 class TFindingWriter final : public TFindingSink
 {
 public:
@@ -101,20 +118,20 @@ public:
     void Add(std::int32_t kind, std::initializer_list<std::string_view> parts) override
     {
         if (!Json) {
-            Out += kind == kIssueWarning ? "Warning: " : "Suggestion: ";
+            Out += kind == kIssueWarning ? "Warning: "sv : "Suggestion: "sv;
             for (const std::string_view part : parts) {
-                AppendCp1252AsUtf8(Out, part);  // findings quote the password
+                Out += part;
             }
             Out += '\n';
         } else {
-            Out += Written == 0 ? "{\"kind\":" : ",{\"kind\":";
+            Out += Written == 0 ? "{\"kind\":"sv : ",{\"kind\":"sv;
             AppendNumber(Out, kind);
-            Out += kind == kIssueWarning ? ",\"type\":\"warning\"" : ",\"type\":\"suggestion\"";
-            Out += ",\"text\":\"";
+            Out += kind == kIssueWarning ? ",\"type\":\"warning\""sv : ",\"type\":\"suggestion\""sv;
+            Out += ",\"text\":\""sv;
             for (const std::string_view part : parts) {
-                AppendJsonSingleByteText(Out, part);
+                AppendJsonEscaped(Out, part);
             }
-            Out += "\"}";
+            Out += "\"}"sv;
         }
         ++Written;
         if (OnWritten) {
@@ -288,8 +305,8 @@ private:
         std::int32_t quality = 0;
         AnalysePassword(password, &words, bits, quality, writer, {});
         WriteHead(index, password, bits, GetResultQuality(quality, leak), leak);
-        Batch.Output += findings;
-        SecureWipe(findings.data(), findings.size());
+        // Converted in one go: a rating's text is mostly ASCII, passed on as it is.
+        AppendCp1252AsUtf8(Batch.Output, findings);
         return bits;
     }
 
@@ -302,8 +319,14 @@ private:
         std::int32_t quality = 0;
         AnalysePassword(password, &words, bits, quality, nullptr, {});
         WriteHead(index, password, bits, GetResultQuality(quality, leak), leak);
-        TFindingWriter writer(Options.Json, Batch.Output);
-        writer.OnWritten = [this, &stream] { Spill(stream); };
+        TSecretString& findings = Buffers.Findings;
+        findings.clear();
+        TFindingWriter writer(Options.Json, findings);
+        writer.OnWritten = [this, &findings, &stream] {
+            AppendCp1252AsUtf8(Batch.Output, findings);
+            findings.clear();
+            Spill(stream);
+        };
         if (leak) {
             WriteLeakWarning(writer, *leak);
         }
@@ -359,39 +382,42 @@ private:
     {
         TSecretString& out = Batch.Output;
         if (!Options.Json) {
-            out += "Password strength: ";
+            out += "Password strength: "sv;
             AppendNumber(out, bits);
-            out += " bits.\nShould protect you against ";
+            out += " bits.\nShould protect you against "sv;
             out += GetResultVerdict(bits, leak);
-            out += ".\n";
+            out += ".\n"sv;
             return;
         }
         // Written by hand: a general JSON library spends more on building and freeing its
         // tree than the rating itself costs.
-        out += "{\"line\":";
+        out += "{\"line\":"sv;
         AppendNumber(out, PositionOf(entry));
         if (ShowsPassword) {
-            out += ",\"password\":\"";
-            AppendJsonSingleByteText(out, password);
+            TSecretString& escaped = Buffers.Escaped;
+            escaped.clear();
+            AppendJsonEscaped(escaped, password);
+            out += ",\"password\":\""sv;
+            AppendCp1252AsUtf8(out, escaped);
             out += '"';
         }
-        out += ",\"bits\":";
+        out += ",\"bits\":"sv;
         AppendNumber(out, bits);
-        out += ",\"quality\":";
+        out += ",\"quality\":"sv;
         AppendNumber(out, quality);
-        out += ",\"verdict\":";
+        out += ",\"verdict\":"sv;
         AppendJsonString(out, GetResultVerdict(bits, leak));
         // With every check off the object stays as it was before leaks were looked up.
         if (LeaksLookedUp) {
             AppendJsonLeak(leak);
         }
-        out += ",\"issues\":[";
+        out += ",\"issues\":["sv;
     }
 
     void WriteTail()
     {
         if (Options.Json) {
-            Batch.Output += "]}\n";
+            Batch.Output += "]}\n"sv;
         }
     }
 

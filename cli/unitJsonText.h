@@ -10,8 +10,9 @@ namespace kestrix {
 // characters escaped, everything else as it is. out may hold a password: it grows wiping.
 void AppendJsonString(TSecretString& out, std::string_view text);
 
-// Appends single-byte (Windows-1252) text escaped as inside a JSON string, in UTF-8, without
-// the quotation marks around it: a string made of several pieces is escaped piece by piece.
-void AppendJsonSingleByteText(TSecretString& out, std::string_view text);
+// Appends text escaped as inside a JSON string, without the quotation marks around it. Only
+// bytes below 80 hex are escaped, so single-byte text may be escaped first and converted to
+// UTF-8 after, and a string made of several pieces escaped piece by piece.
+void AppendJsonEscaped(TSecretString& out, std::string_view text);
 
 }  // namespace kestrix

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
 namespace kestrix {
@@ -84,12 +85,27 @@ constexpr std::array<TUtf8Form, 256> kUtf8Forms = [] {
     return forms;
 }();
 
+// Where the first byte of 80 hex or above is, looked for eight bytes at a time.
+std::string_view::const_iterator FindFirstHigh(std::string_view text)
+{
+    constexpr std::uint64_t kHighBits = 0x8080808080808080U;
+    std::size_t position = 0;
+    for (std::uint64_t eight = 0; position + sizeof eight <= text.size();
+         position += sizeof eight) {
+        std::memcpy(&eight, text.data() + position, sizeof eight);
+        if ((eight & kHighBits) != 0) {
+            break;
+        }
+    }
+    return std::find_if(text.begin() + static_cast<std::ptrdiff_t>(position), text.end(),
+                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
 template <typename TString>
 void AppendAsUtf8(TString& out, std::string_view text)
 {
     // Findings and most passwords are plain ASCII, the same bytes in both forms: one copy.
-    const auto firstHigh = std::find_if(
-        text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    const auto firstHigh = FindFirstHigh(text);
     out.append(text.begin(), firstHigh);
     for (auto c = firstHigh; c != text.end(); ++c) {
         const TUtf8Form& form = kUtf8Forms[static_cast<unsigned char>(*c)];
@@ -221,12 +237,6 @@ std::string Cp1252ToUtf8(std::string_view text)
 void AppendCp1252AsUtf8(TSecretString& out, std::string_view text)
 {
     AppendAsUtf8(out, text);
-}
-
-std::string_view Cp1252CharToUtf8(char c)
-{
-    const TUtf8Form& form = kUtf8Forms[static_cast<unsigned char>(c)];
-    return {form.Bytes.data(), form.Length};
 }
 
 std::string NameCharacters(std::u32string_view characters)

@@ -35,8 +35,6 @@ struct TSingleByteConversion
 [[nodiscard]] std::string Cp1252ToUtf8(std::string_view text);
 // The same appended to out, which may hold a password: nothing is copied on the way.
 void AppendCp1252AsUtf8(TSecretString& out, std::string_view text);
-// The UTF-8 form of one single-byte character: one to three bytes.
-[[nodiscard]] std::string_view Cp1252CharToUtf8(char c);
 
 // Each character for a message, separated by ", ": quoted in UTF-8 with its code point, "α"
 // (U+03B1), or by its code point alone, U+202E, when it would act on the terminal or on the

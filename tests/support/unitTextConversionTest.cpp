@@ -14,15 +14,10 @@ TEST(Cp1252ToUtf8, EveryByteSurvivesTheRoundTrip)
         bytes += static_cast<char>(code);
     }
     EXPECT_EQ(Utf8ToCp1252(Cp1252ToUtf8(bytes)), bytes);
-    // Appending and converting one character at a time give the same forms.
+    // Appended, the same forms follow what was there.
     TSecretString appended = "x";
     AppendCp1252AsUtf8(appended, bytes);
-    std::string joined = "x";
-    for (const char c : bytes) {
-        joined += Cp1252CharToUtf8(c);
-    }
     EXPECT_EQ(std::string(appended.begin(), appended.end()), "x" + Cp1252ToUtf8(bytes));
-    EXPECT_EQ(joined, "x" + Cp1252ToUtf8(bytes));
 }
 
 TEST(Cp1252ToUtf8, MapsTheHighControlRangeByTable)
