@@ -148,6 +148,9 @@ private:
     int Written = 0;
 };
 
+// More than a rating of a usual password prints, in text or JSON.
+constexpr std::size_t kOutputBytesPerEntry = 512;
+
 // The rating of one batch: the passwords made from its entries and what was found about them.
 class TBatchRating final
 {
@@ -168,6 +171,9 @@ public:
     // Makes the password of every entry, or the reason it is refused.
     void Prepare()
     {
+        // Room for the output of usual entries at once: grown by doubling, it would be copied
+        // and its fresh pages faulted in several times over, in every batch under way.
+        Batch.Output.reserve(Batch.Count() * kOutputBytesPerEntry);
         Buffers.Reset();
         // A converted password is never longer than its entry, so the views into Converted
         // stay valid as it fills.
