@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@ namespace kestrix {
 
 class TLeakedPasswords;
 class TWordIndex;
+struct TRatingBuffers;
 
 // Entries rated together, and what rating them printed.
 struct TCheckBatch
@@ -27,29 +29,29 @@ struct TCheckBatch
         std::string Message;
     };
 
-    TCheckBatch() = default;
-    // Short texts live inside the strings themselves, in the vectors' blocks.
-    ~TCheckBatch() { Reset(); }
+    TCheckBatch();
+    ~TCheckBatch();
     TCheckBatch(const TCheckBatch&) = delete;
     TCheckBatch& operator=(const TCheckBatch&) = delete;
 
-    // Empties the batch for the next entries, wiped; the output keeps its buffer, so that a
-    // long run does not grow one afresh for every batch.
-    void Reset()
-    {
-        for (TSecretString& entry : Entries) {
-            WipeString(entry);
-        }
-        Entries.clear();
-        Streamed = false;
-        FirstPosition = 1;
-        WipeString(Output);
-        Notes.clear();
-        Status = 0;
-        Failure.reset();
-    }
+    // Empties the batch for the next entries, wiped; every buffer keeps its memory, so that a
+    // long run grows none afresh for every batch.
+    void Reset();
 
-    std::vector<TSecretString> Entries;  // as given
+    [[nodiscard]] std::size_t Count() const { return Ends.size(); }
+    // The index-th entry (from 0), as given.
+    [[nodiscard]] std::string_view Entry(std::size_t index) const
+    {
+        const std::size_t begin = index == 0 ? 0 : Ends[index - 1];
+        return std::string_view(Text).substr(begin, Ends[index] - begin);
+    }
+    // Makes what was appended to Text since the last entry the next entry.
+    void EndEntry() { Ends.push_back(Text.size()); }
+    // Drops the last entry, its bytes moved to entry.
+    void TakeLastEntry(TSecretString& entry);
+
+    TSecretString Text;             // the entries as given, back to back
+    std::vector<std::size_t> Ends;  // where each entry ends in Text
     // Whether the entries are so long that their findings could fill memory: rated then by
     // the thread that writes, streaming its findings straight out.
     bool Streamed = false;
@@ -60,6 +62,9 @@ struct TCheckBatch
     int Status = 0;
     // Why the breach list could not answer: Output then ends with the last entry it could.
     std::optional<std::string> Failure;
+
+    // What rating the entries takes besides, kept for the next batch's entries.
+    std::unique_ptr<TRatingBuffers> Buffers;
 };
 
 // Rates batches of entries for one run of the check command; shared by every thread of the run.

@@ -66,31 +66,33 @@ public:
     TLineReader(const TLineReader&) = delete;
     TLineReader& operator=(const TLineReader&) = delete;
 
-    // The next line, without its ending. Of a line longer than kMaxEntryBytes only the first
-    // kMaxEntryBytes + 1 bytes are kept, enough to refuse it. The last line needs no ending;
-    // an empty one after the last line feed is none.
-    TResult Next(TSecretString& line)
+    // Appends the next line to text, without its ending. Of a line longer than kMaxEntryBytes
+    // only the first kMaxEntryBytes + 1 bytes are kept, enough to refuse it. The last line needs
+    // no ending; an empty one after the last line feed is none. On a failure text may hold part
+    // of the line.
+    TResult Next(TSecretString& text)
     {
-        line.clear();
+        const std::size_t start = text.size();
         bool cut = false;
         while (true) {
-            const auto begin = Buffer.begin() + static_cast<std::ptrdiff_t>(Begin);
-            const auto end = Buffer.begin() + static_cast<std::ptrdiff_t>(End);
-            const auto lineFeed = std::find(begin, end, '\n');
-            const std::size_t room = kMaxEntryBytes + 1 - line.size();
-            const auto taken = static_cast<std::size_t>(lineFeed - begin);
-            line.append(begin, begin + static_cast<std::ptrdiff_t>(std::min(taken, room)));
+            const char* const begin = Buffer.data() + Begin;
+            const std::size_t available = End - Begin;
+            const auto* lineFeed = static_cast<const char*>(std::memchr(begin, '\n', available));
+            const std::size_t taken =
+                lineFeed != nullptr ? static_cast<std::size_t>(lineFeed - begin) : available;
+            const std::size_t room = kMaxEntryBytes + 1 - (text.size() - start);
+            text.append(begin, std::min(taken, room));
             cut = cut || taken > room;
-            if (lineFeed != end) {
+            if (lineFeed != nullptr) {
                 Begin += taken + 1;
-                if (!cut && !line.empty() && line.back() == '\r') {
-                    line.pop_back();
+                if (!cut && text.size() > start && text.back() == '\r') {
+                    text.pop_back();
                 }
                 return TResult::Line;
             }
             Begin = End;
             if (AtEnd) {
-                return line.empty() && !cut ? TResult::End : TResult::Line;
+                return text.size() == start && !cut ? TResult::End : TResult::Line;
             }
             if (!Fill()) {
                 return TResult::Failed;
@@ -385,51 +387,58 @@ private:
 // whole document pasted as one line can hold a million findings.
 constexpr std::size_t kStreamedEntryBytes = std::size_t{1} << 16;
 
-// Fills batches with the entries next hands out: false from it when there are none left.
+// Fills batches with the entries next hands out: next appends one to the text it is given,
+// or answers false when there are none left.
 class TBatchSource final
 {
 public:
-    using TNext = std::function<bool(TSecretString& entry)>;
+    using TNext = std::function<bool(TSecretString& text)>;
 
     TBatchSource(TNext next, std::size_t batchEntries)
         : Next(std::move(next)), BatchEntries(batchEntries)
     {
     }
+    ~TBatchSource() { WipeString(Carried); }
+    TBatchSource(const TBatchSource&) = delete;
+    TBatchSource& operator=(const TBatchSource&) = delete;
 
     bool Take(TCheckBatch& batch)
     {
         batch.Reset();
         batch.FirstPosition = Taken + 1;
-        std::size_t bytes = 0;
-        while (batch.Entries.size() < BatchEntries && bytes < kBatchBytes) {
-            TSecretString& entry = batch.Entries.emplace_back();
-            if (Carried) {
-                entry = std::move(*Carried);
-                Carried.reset();
-            } else if (!Next(entry)) {
-                batch.Entries.pop_back();
+        while (batch.Count() < BatchEntries && batch.Text.size() < kBatchBytes) {
+            if (Carrying) {
+                batch.Text += Carried;
+                WipeString(Carried);
+                Carrying = false;
+            } else if (!Next(batch.Text)) {
+                // Part of a line read before a failure is no entry.
+                const std::size_t ended = batch.Count() == 0 ? 0 : batch.Ends.back();
+                SecureWipe(batch.Text.data() + ended, batch.Text.size() - ended);
+                batch.Text.resize(ended);
                 break;
             }
-            if (entry.size() > kStreamedEntryBytes) {
-                if (batch.Entries.size() > 1) {
-                    Carried = std::move(entry);  // it starts the next batch, alone
-                    batch.Entries.pop_back();
+            batch.EndEntry();
+            if (batch.Entry(batch.Count() - 1).size() > kStreamedEntryBytes) {
+                if (batch.Count() > 1) {
+                    batch.TakeLastEntry(Carried);  // it starts the next batch, alone
+                    Carrying = true;
                     break;
                 }
                 batch.Streamed = true;
                 ++Taken;
                 break;
             }
-            bytes += entry.size();
             ++Taken;
         }
-        return !batch.Entries.empty();
+        return batch.Count() > 0;
     }
 
 private:
     TNext Next;
     const std::size_t BatchEntries;
-    std::optional<TSecretString> Carried;
+    TSecretString Carried;
+    bool Carrying = false;
     std::int64_t Taken = 0;
 };
 
@@ -466,11 +475,11 @@ int RateEntries(const TCheckOptions& options, const TLeakedPasswords& leaks, boo
                          options.LiteralPasswords.end());
         std::size_t next = 0;
         TBatchSource source(
-            [&](TSecretString& entry) {
+            [&](TSecretString& text) {
                 if (next == passwords.size()) {
                     return false;
                 }
-                entry.assign(passwords[next++]);
+                text += passwords[next++];
                 return true;
             },
             kBatchEntries);
@@ -501,20 +510,20 @@ int RateEntries(const TCheckOptions& options, const TLeakedPasswords& leaks, boo
         bool pending = result == TLineReader::TResult::Line;
         lines = pending ? 1 : 0;
         TBatchSource source(
-            [&](TSecretString& entry) {
+            [&](TSecretString& text) {
                 if (!pending) {
                     return false;
                 }
                 pending = false;
-                entry.swap(typed);
+                text += typed;
                 return true;
             },
             1);
         RateBatches(checker, source, 1, out, writer);
     } else {
         TBatchSource source(
-            [&](TSecretString& entry) {
-                result = reader.Next(entry);
+            [&](TSecretString& text) {
+                result = reader.Next(text);
                 lines += result == TLineReader::TResult::Line ? 1 : 0;
                 return result == TLineReader::TResult::Line;
             },

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "support/unitSecureWipe.h"
@@ -35,16 +36,34 @@ TDescriptorOutput::int_type TDescriptorOutput::overflow(int_type ch)
     return traits_type::not_eof(ch);
 }
 
+std::streamsize TDescriptorOutput::xsputn(const char_type* text, std::streamsize count)
+{
+    const auto size = static_cast<std::size_t>(count);
+    if (size <= static_cast<std::size_t>(epptr() - pptr())) {
+        std::copy_n(text, size, pptr());
+        pbump(static_cast<int>(count));
+        return count;
+    }
+    if (size < Buffer.size()) {
+        return std::streambuf::xsputn(text, count);
+    }
+    if (!WriteOut() || !WriteAll(text, size)) {
+        return 0;
+    }
+    return count;
+}
+
 int TDescriptorOutput::sync()
 {
     return WriteOut() ? 0 : -1;
 }
 
-bool TDescriptorOutput::WriteOut()
+bool TDescriptorOutput::WriteAll(const char* data, std::size_t size)
 {
-    const char* next = pbase();
-    while (next < pptr()) {
-        const ssize_t written = write(Descriptor, next, static_cast<std::size_t>(pptr() - next));
+    const char* next = data;
+    const char* const end = data + size;
+    while (next < end) {
+        const ssize_t written = write(Descriptor, next, static_cast<std::size_t>(end - next));
         if (written < 0 && errno == EINTR) {
             continue;
         }
@@ -52,14 +71,19 @@ bool TDescriptorOutput::WriteOut()
             if (FirstError == 0) {
                 FirstError = written < 0 ? errno : EIO;
             }
-            // What could not be written is dropped: a later write must not repeat it.
-            Empty();
             return false;
         }
         next += written;
     }
-    Empty();
     return true;
+}
+
+bool TDescriptorOutput::WriteOut()
+{
+    const bool written = WriteAll(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+    // What could not be written is dropped: a later write must not repeat it.
+    Empty();
+    return written;
 }
 
 void TDescriptorOutput::Empty()

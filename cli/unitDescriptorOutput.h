@@ -20,6 +20,8 @@ public:
 
 protected:
     int_type overflow(int_type ch) override;
+    // A block larger than the buffer goes straight to the descriptor, not through the buffer.
+    std::streamsize xsputn(const char_type* text, std::streamsize count) override;
     int sync() override;
 
 private:
@@ -27,6 +29,8 @@ private:
     std::vector<char> Buffer;
     int FirstError = 0;
 
+    // Writes size bytes at data, all of them unless a write fails.
+    bool WriteAll(const char* data, std::size_t size);
     bool WriteOut();
     void Empty();
 };

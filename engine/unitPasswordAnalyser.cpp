@@ -50,20 +50,26 @@ bool IsAborted(const TAbortPredicate& isAborted)
     }
 }
 
-// Adds a warning that quotes part of the password, its text built in a buffer that wipes as it
-// grows and once handed over: the record keeps the only copy.
-void AddQuotingWarning(TIssueList* issues, std::initializer_list<std::string_view> parts)
+// Keeps each finding as a record of issues, its text built in a buffer that wipes as it grows
+// and once handed over: the record keeps the only copy.
+class TIssueSink final : public TFindingSink
 {
-    if (issues == nullptr) {
-        return;
+public:
+    explicit TIssueSink(TIssueList& issues) : Issues(issues) {}
+
+    void Add(std::int32_t kind, std::initializer_list<std::string_view> parts) override
+    {
+        TSecretString text;
+        const TStringWipe wipeText(text);
+        for (const std::string_view part : parts) {
+            text += part;
+        }
+        AddIssue(&Issues, kind, text);
     }
-    TSecretString text;
-    const TStringWipe wipeText(text);
-    for (const std::string_view part : parts) {
-        text += part;
-    }
-    AddIssue(issues, kIssueWarning, text);
-}
+
+private:
+    TIssueList& Issues;
+};
 
 // Suggestion rules in the order they are reported, with what each takes from the alphabet.
 struct TSuggestionStep
@@ -84,7 +90,7 @@ struct TScore
 {
     double Length;  // of the password
     float Bits;
-    TIssueList* Issues;
+    TFindingSink* Findings;
 };
 
 // The lower-cased password the steps search and blank: in place for passwords of usual length,
@@ -127,23 +133,25 @@ private:
 // when it gave up because askNow answered true.
 template <typename TTakeWords>
 bool Analyse(std::string_view password, const TTakeWords& takeWords, std::int32_t& bitsOut,
-             std::int32_t& qualityOut, TIssueList* issues, const TAbortPredicate& isAborted)
+             std::int32_t& qualityOut, TFindingSink* findings, const TAbortPredicate& isAborted)
 {
-    TScore score{static_cast<double>(password.size()), 0.0f, issues};
+    TScore score{static_cast<double>(password.size()), 0.0f, findings};
     const TCharClasses classes = ClassifyChars(password);
     int alphabet = classes.NonBasic ? 224 : 94;
     for (const TSuggestionStep& step : kSuggestionSteps) {
         const std::string_view suggestion = GetSuggestion(password.size(), classes, step.Rule);
         if (!suggestion.empty()) {
-            AddIssue(issues, kIssueSuggestion, suggestion);
+            if (findings != nullptr) {
+                findings->Add(kIssueSuggestion, {suggestion});
+            }
             alphabet -= step.AlphabetCut;
         }
     }
     const double log2Alphabet = Log2(alphabet);
     // An empty password would take the logarithm of -1; it is worth nothing instead.
     score.Bits = password.empty() ? 0.0f : Round32(score.Length * log2Alphabet);
-    if (classes.Extended) {
-        AddIssue(issues, kIssueWarning, "Password contains the extended ASCII characters");
+    if (classes.Extended && findings != nullptr) {
+        findings->Add(kIssueWarning, {"Password contains the extended ASCII characters"});
     }
     if (IsAborted(isAborted)) {
         return false;
@@ -156,7 +164,10 @@ bool Analyse(std::string_view password, const TTakeWords& takeWords, std::int32_
         const auto wordLength = static_cast<double>(word.size());
         const float ratio = Round32(score.Length / wordLength / 0.8);
         score.Bits = Round32(score.Bits - kLog2Of26 * wordLength / ratio);
-        AddQuotingWarning(score.Issues, {"Password contains the dictionary word \"", word, "\""});
+        if (score.Findings != nullptr) {
+            score.Findings->Add(kIssueWarning,
+                                {"Password contains the dictionary word \"", word, "\""});
+        }
     });
     if (!tookAll || IsAborted(isAborted)) {
         return false;
@@ -179,8 +190,10 @@ bool Analyse(std::string_view password, const TTakeWords& takeWords, std::int32_
         }
         const float ratio = Round32(score.Length / runLength / 0.5);
         score.Bits = Round32(score.Bits - kLog2Of26 * runLength / ratio);
-        AddQuotingWarning(issues, {"Password contains ", std::to_string(runLength),
-                                   " adjacent characters in sequence (\"", run, "\")"});
+        if (findings != nullptr) {
+            findings->Add(kIssueWarning, {"Password contains ", std::to_string(runLength),
+                                          " adjacent characters in sequence (\"", run, "\")"});
+        }
     }
     // Keyboard runs are blanks now, so a letter counts in one kind of run only.
     for (TRunFinder alphabeticRuns(text.Get(), kAlphabetReference, &askNow);;) {
@@ -196,20 +209,24 @@ bool Analyse(std::string_view password, const TTakeWords& takeWords, std::int32_
         }
         const float ratio = Round32(score.Length / runLength / 0.6);
         score.Bits = Round32(score.Bits - kLog2Of26 * (runLength - 1) / ratio);
-        AddQuotingWarning(issues, {"Password contains ", std::to_string(runLength),
-                                   " alphabetic characters in sequence (\"", run, "\")"});
+        if (findings != nullptr) {
+            findings->Add(kIssueWarning, {"Password contains ", std::to_string(runLength),
+                                          " alphabetic characters in sequence (\"", run, "\")"});
+        }
     }
 
     // Only a finding quotes the listing: without one, counting does.
     std::string listing;
     const TStringWipe wipeListing(listing);
     const std::int32_t repeats =
-        issues != nullptr ? FindRepeats(password, listing) : CountRepeats(password);
+        findings != nullptr ? FindRepeats(password, listing) : CountRepeats(password);
     if (repeats > 0) {
         const float ratio = Round32(score.Length / repeats);
         score.Bits = Round32(score.Bits - log2Alphabet * (repeats / 2.0) / ratio);
-        AddQuotingWarning(issues, {"Password contains ", std::to_string(repeats),
-                                   " repeating characters (", listing, ")"});
+        if (findings != nullptr) {
+            findings->Add(kIssueWarning, {"Password contains ", std::to_string(repeats),
+                                          " repeating characters (", listing, ")"});
+        }
     }
 
     qualityOut = std::clamp(TruncateToInt32(score.Bits * 100.0 / 52.0), 0, 100);
@@ -217,18 +234,40 @@ bool Analyse(std::string_view password, const TTakeWords& takeWords, std::int32_
     return true;
 }
 
+// The rating with findings kept as records of issues, when given.
+template <typename TTakeWords>
+bool AnalyseIntoList(std::string_view password, const TTakeWords& takeWords, std::int32_t& bits,
+                     std::int32_t& quality, TIssueList* issues, const TAbortPredicate& isAborted)
+{
+    if (issues == nullptr) {
+        return Analyse(password, takeWords, bits, quality, nullptr, isAborted);
+    }
+    TIssueSink sink(*issues);
+    return Analyse(password, takeWords, bits, quality, &sink, isAborted);
+}
+
+// All words come from one pass over the index; a long text meets so many occurrences that the
+// pass asks the predicate as it goes, so a newer request never waits for it.
+auto TakeIndexWords(const TWordIndex* words)
+{
+    return [words](std::span<char> text, const std::function<bool()>& askNow, const auto& onWord) {
+        return words == nullptr || words->TakeWords(text, onWord, askNow);
+    };
+}
+
 }  // namespace
 
 bool AnalysePassword(std::string_view password, const TWordIndex* words, std::int32_t& bits,
                      std::int32_t& quality, TIssueList* issues, const TAbortPredicate& isAborted)
 {
-    // All words come from one pass over the index; a long text meets so many occurrences that
-    // the pass asks the predicate as it goes, so a newer request never waits for it.
-    const auto takeWords = [words](std::span<char> text, const std::function<bool()>& askNow,
-                                   const auto& onWord) {
-        return words == nullptr || words->TakeWords(text, onWord, askNow);
-    };
-    return Analyse(password, takeWords, bits, quality, issues, isAborted);
+    return AnalyseIntoList(password, TakeIndexWords(words), bits, quality, issues, isAborted);
+}
+
+bool AnalysePassword(std::string_view password, const TWordIndex* words, std::int32_t& bits,
+                     std::int32_t& quality, TFindingSink& findings,
+                     const TAbortPredicate& isAborted)
+{
+    return Analyse(password, TakeIndexWords(words), bits, quality, &findings, isAborted);
 }
 
 bool AnalysePassword(std::string_view password, const TWordFinder& findWord, std::int32_t& bits,
@@ -251,7 +290,7 @@ bool AnalysePassword(std::string_view password, const TWordFinder& findWord, std
         }
         return true;
     };
-    return Analyse(password, takeWords, bits, quality, issues, isAborted);
+    return AnalyseIntoList(password, takeWords, bits, quality, issues, isAborted);
 }
 
 namespace {

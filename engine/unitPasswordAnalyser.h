@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,6 +31,23 @@ using TWordFinder = std::function<std::string_view(std::string_view text)>;
 // words may be null: no dictionary words are found then.
 bool AnalysePassword(std::string_view password, const TWordIndex* words, std::int32_t& bits,
                      std::int32_t& quality, TIssueList* issues, const TAbortPredicate& isAborted);
+
+// Where a rating's findings go as they are made, in the order they are listed: the kind
+// (kIssueSuggestion or kIssueWarning) and the single-byte text in parts, to be joined. The
+// parts quote the password and live only for the call.
+class TFindingSink
+{
+public:
+    virtual void Add(std::int32_t kind, std::initializer_list<std::string_view> parts) = 0;
+
+protected:
+    ~TFindingSink() = default;
+};
+
+// The same rating with its findings handed to findings instead of kept as records.
+bool AnalysePassword(std::string_view password, const TWordIndex* words, std::int32_t& bits,
+                     std::int32_t& quality, TFindingSink& findings,
+                     const TAbortPredicate& isAborted);
 
 // The same rating with another way of finding words (a plain scan of a list, say).
 bool AnalysePassword(std::string_view password, const TWordFinder& findWord, std::int32_t& bits,

@@ -1,7 +1,6 @@
 #include "engine/unitWordIndex.h"
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
 #include <memory>
 #include <utility>
@@ -14,6 +13,15 @@ namespace {
 constexpr unsigned char LowerAscii(unsigned char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+// std::popcount, without the library call a build for every x86-64 processor makes of it:
+// the word walk counts bits at nearly every step.
+constexpr int CountBits(std::uint32_t mask)
+{
+    mask -= (mask >> 1) & 0x55555555U;
+    mask = (mask & 0x33333333U) + ((mask >> 2) & 0x33333333U);
+    return static_cast<int>((((mask + (mask >> 4)) & 0x0F0F0F0FU) * 0x01010101U) >> 24);
 }
 
 // An occurrence of an entry in the text being searched.
@@ -245,8 +253,7 @@ std::int32_t TWordIndex::Child(std::int32_t node, std::uint8_t symbol) const
             return kNone;
         }
         // The children before this one are the set bits below it.
-        return static_cast<std::int32_t>(Tables.FirstEdge[index]) +
-               std::popcount(mask & (bit - 1)) + 1;
+        return static_cast<std::int32_t>(Tables.FirstEdge[index]) + CountBits(mask & (bit - 1)) + 1;
     }
     const auto begin = Tables.EdgeSymbols.begin() + Tables.FirstEdge[index];
     const auto end = Tables.EdgeSymbols.begin() + Tables.FirstEdge[index + 1];
@@ -375,10 +382,13 @@ bool TWordIndex::TakeWords(std::span<char> text,
         if (askNow()) {
             return false;
         }
-        const std::string_view word = GetWord(match.Entry);
-        if (searched.compare(match.Start, match.Length, word) == 0) {
+        // Blanks are the only change the text sees and no entry found holds one, so an
+        // occurrence without a blank is still whole: no need to compare it with its word.
+        const auto begin = text.begin() + static_cast<std::ptrdiff_t>(match.Start);
+        if (std::none_of(begin, begin + match.Length, [](char c) { return c == ' '; })) {
+            const std::string_view word = GetWord(match.Entry);
             onWord(word);
-            std::fill_n(text.begin() + static_cast<std::ptrdiff_t>(match.Start), match.Length, ' ');
+            std::fill_n(begin, match.Length, ' ');
         }
     }
     return true;

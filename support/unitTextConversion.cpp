@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
 namespace kestrix {
@@ -18,7 +19,7 @@ constexpr std::array<char32_t, 32> kHighControls = {
 
 constexpr char kNoForm = '?';
 
-char32_t ToCodePoint(unsigned char byte)
+constexpr char32_t ToCodePoint(unsigned char byte)
 {
     return byte >= 0x80 && byte <= 0x9F ? kHighControls[byte - 0x80] : byte;
 }
@@ -52,6 +53,63 @@ void AppendUtf8(std::string& out, char32_t codePoint)
         out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
         out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+}
+
+// The UTF-8 form of every byte, made at compile time, so that a text converts in one pass
+// without decoding anything.
+struct TUtf8Form
+{
+    std::array<char, 3> Bytes;
+    std::uint8_t Length;
+};
+
+constexpr std::array<TUtf8Form, 256> kUtf8Forms = [] {
+    std::array<TUtf8Form, 256> forms{};
+    for (std::size_t byte = 0; byte < forms.size(); ++byte) {
+        const char32_t codePoint = ToCodePoint(static_cast<unsigned char>(byte));
+        TUtf8Form& form = forms[byte];
+        if (codePoint < 0x80) {
+            form = {{static_cast<char>(codePoint)}, 1};
+        } else if (codePoint < 0x800) {
+            form = {{static_cast<char>(0xC0 | (codePoint >> 6)),
+                     static_cast<char>(0x80 | (codePoint & 0x3F))},
+                    2};
+        } else {
+            form = {{static_cast<char>(0xE0 | (codePoint >> 12)),
+                     static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)),
+                     static_cast<char>(0x80 | (codePoint & 0x3F))},
+                    3};
+        }
+    }
+    return forms;
+}();
+
+// Where the first byte of 80 hex or above is, looked for eight bytes at a time.
+std::string_view::const_iterator FindFirstHigh(std::string_view text)
+{
+    constexpr std::uint64_t kHighBits = 0x8080808080808080U;
+    std::size_t position = 0;
+    for (std::uint64_t eight = 0; position + sizeof eight <= text.size();
+         position += sizeof eight) {
+        std::memcpy(&eight, text.data() + position, sizeof eight);
+        if ((eight & kHighBits) != 0) {
+            break;
+        }
+    }
+    return std::find_if(text.begin() + static_cast<std::ptrdiff_t>(position), text.end(),
+                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+template <typename TString>
+void AppendAsUtf8(TString& out, std::string_view text)
+{
+    // Findings and most passwords are plain ASCII, the same bytes in both forms: one copy.
+    const auto firstHigh = FindFirstHigh(text);
+    out.append(text.begin(), firstHigh);
+    for (auto c = firstHigh; c != text.end(); ++c) {
+        const TUtf8Form& form = kUtf8Forms[static_cast<unsigned char>(*c)];
+        out.append(form.Bytes.data(), form.Length);
     }
 }
 
@@ -170,17 +228,15 @@ std::string Utf8ToCp1252(std::string_view text)
 
 std::string Cp1252ToUtf8(std::string_view text)
 {
-    // Findings and most passwords are plain ASCII, the same bytes in both forms: one copy.
-    if (std::all_of(text.begin(), text.end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        return std::string(text);
-    }
     std::string result;
     result.reserve(text.size());
-    for (const char c : text) {
-        AppendUtf8(result, ToCodePoint(static_cast<unsigned char>(c)));
-    }
+    AppendAsUtf8(result, text);
     return result;
+}
+
+void AppendCp1252AsUtf8(TSecretString& out, std::string_view text)
+{
+    AppendAsUtf8(out, text);
 }
 
 std::string NameCharacters(std::u32string_view characters)

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/unitSecureWipe.h"
+
 namespace kestrix {
 
 // The program's single-byte text is Windows-1252. Bytes 81, 8D, 8F, 90 and 9D hex, which
@@ -31,6 +33,8 @@ struct TSingleByteConversion
 [[nodiscard]] std::string CodePointToUtf8(char32_t codePoint);
 
 [[nodiscard]] std::string Cp1252ToUtf8(std::string_view text);
+// The same appended to out, which may hold a password: nothing is copied on the way.
+void AppendCp1252AsUtf8(TSecretString& out, std::string_view text);
 
 // Each character for a message, separated by ", ": quoted in UTF-8 with its code point, "α"
 // (U+03B1), or by its code point alone, U+202E, when it would act on the terminal or on the

@@ -1,9 +1,11 @@
 #include <algorithm>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -360,6 +362,40 @@ TEST(TRunFinder, FindsWhatRescanningFindsOnSeededTexts)
             ASSERT_EQ(found, expected) << "text: " << text;
             ASSERT_EQ(queued, rescanned) << "text: " << text;
         }
+    }
+}
+
+// What a sink hears as a rating goes is what an issue list keeps: every finding, in order, of
+// the kind kept, its parts joined into the text kept.
+TEST(AnalysePassword, SinkHearsTheFindingsAListKeeps)
+{
+    class TRecordingSink final : public TFindingSink
+    {
+    public:
+        void Add(std::int32_t kind, std::initializer_list<std::string_view> parts) override
+        {
+            std::string text = kind == kIssueSuggestion ? "S: " : "W: ";
+            for (const std::string_view part : parts) {
+                text += part;
+            }
+            Heard.push_back(text);
+        }
+        std::vector<std::string> Heard;
+    };
+    std::mt19937 random(17);
+    std::vector<std::string> passwords = {"", "qwerty", "xQ7!xQ7!", "a\xE9 a", "correcthorse"};
+    for (const std::size_t length : {12, 127, 128, 129, 5000}) {
+        passwords.push_back(MakeRunnyText(random, length));
+    }
+    for (const std::string& password : passwords) {
+        const TRating listed = Rate(password);
+        TRecordingSink sink;
+        std::int32_t bits = 0;
+        std::int32_t quality = 0;
+        ASSERT_TRUE(AnalysePassword(password, &SharedWordIndex(), bits, quality, sink, {}));
+        EXPECT_EQ(bits, listed.Bits) << password;
+        EXPECT_EQ(quality, listed.Quality) << password;
+        EXPECT_EQ(sink.Heard, listed.Issues) << password;
     }
 }
 

@@ -14,6 +14,10 @@ TEST(Cp1252ToUtf8, EveryByteSurvivesTheRoundTrip)
         bytes += static_cast<char>(code);
     }
     EXPECT_EQ(Utf8ToCp1252(Cp1252ToUtf8(bytes)), bytes);
+    // Appended, the same forms follow what was there.
+    TSecretString appended = "x";
+    AppendCp1252AsUtf8(appended, bytes);
+    EXPECT_EQ(std::string(appended.begin(), appended.end()), "x" + Cp1252ToUtf8(bytes));
 }
 
 TEST(Cp1252ToUtf8, MapsTheHighControlRangeByTable)
