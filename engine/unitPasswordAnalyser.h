@@ -135,7 +135,7 @@ private:
     std::size_t Remaining = 0;        // unblanked characters of Text that occur in Reference
     // Of a long text: how many positions have a run of each length, the length being swept for
     // and where the sweep has got to. Runs only ever shorten, so none as long starts before it.
-    std::array<std::size_t, 256> LengthCounts{};
+    std::array<std::size_t, 256> LengthCounts;
     std::size_t SweptLength = 0;
     std::size_t SweptTo = 0;
 
