@@ -228,24 +228,33 @@ void TWordIndex::ForEachMatch(std::string_view text, std::size_t minimumLength, 
         if (askNow()) {
             return;
         }
-        std::int32_t node = Tables.RootChildren[static_cast<unsigned char>(text[start])];
-        std::size_t position = start + 1;
-        while (node != kNone) {
-            const std::int32_t entry = Tables.NodeEntries[static_cast<std::size_t>(node)];
-            if (entry != kNone) {
-                minimumLength = onMatch(start, position - start, entry);
-            }
-            if (position == length) {
-                break;
-            }
-            const std::uint8_t symbol = Tables.Symbols[static_cast<unsigned char>(text[position])];
-            if (symbol == kNoSymbol) {
-                break;
-            }
-            node = Child(node, symbol);
-            ++position;
-        }
+        minimumLength = ForEachMatchAt(text, start, minimumLength, onMatch);
     }
+}
+
+template <typename TOnMatch>
+std::size_t TWordIndex::ForEachMatchAt(std::string_view text, std::size_t start,
+                                       std::size_t minimumLength, TOnMatch&& onMatch) const
+{
+    const std::size_t length = text.size();
+    std::int32_t node = Tables.RootChildren[static_cast<unsigned char>(text[start])];
+    std::size_t position = start + 1;
+    while (node != kNone) {
+        const std::int32_t entry = Tables.NodeEntries[static_cast<std::size_t>(node)];
+        if (entry != kNone) {
+            minimumLength = onMatch(start, position - start, entry);
+        }
+        if (position == length) {
+            break;
+        }
+        const std::uint8_t symbol = Tables.Symbols[static_cast<unsigned char>(text[position])];
+        if (symbol == kNoSymbol) {
+            break;
+        }
+        node = Child(node, symbol);
+        ++position;
+    }
+    return minimumLength;
 }
 
 std::string_view TWordIndex::FindLongestWord(std::string_view text) const
@@ -314,7 +323,13 @@ bool TWordIndex::TakeWords(std::span<char> text,
     }
     if (tooMany) {
         spilled = {};
-        return text.size() <= std::numeric_limits<std::uint32_t>::max()
+        // Matches are counted as well as placed: no more can start at a position than the
+        // longest entry has characters.
+        std::size_t longestEntry = 1;
+        for (int index = 0; index < Count(); ++index) {
+            longestEntry = std::max(longestEntry, GetWord(index).size());
+        }
+        return text.size() <= std::numeric_limits<std::uint32_t>::max() / longestEntry
                    ? TakeManyWords<std::uint32_t>(text, onWord, askNow)
                    : TakeManyWords<std::size_t>(text, onWord, askNow);
     }
@@ -361,11 +376,15 @@ bool TWordIndex::TakeManyWords(std::span<char> text,
     // The matches of each entry, then where its next one goes, then where its last one ends.
     std::vector<TStart> slots(static_cast<std::size_t>(Count()), 0);
     TStart total = 0;
+    // Starts with a match, a bit each: the second walk leaves out the others.
+    constexpr std::size_t kBlockBits = 64;
+    std::vector<std::uint64_t> matchedStarts((text.size() + kBlockBits - 1) / kBlockBits, 0);
     ForEachMatch(
         searched, 0,
-        [&](std::size_t, std::size_t, std::int32_t entry) {
+        [&](std::size_t start, std::size_t, std::int32_t entry) {
             ++slots[static_cast<std::size_t>(entry)];
             ++total;
+            matchedStarts[start / kBlockBits] |= std::uint64_t{1} << (start % kBlockBits);
             return stopNow() ? pastEveryStart : std::size_t{0};
         },
         stopNow);
@@ -388,13 +407,19 @@ bool TWordIndex::TakeManyWords(std::span<char> text,
     }
     // Its pages are first touched as the starts are placed, not all at once beforehand.
     const auto starts = std::make_unique_for_overwrite<TStart[]>(total);
-    ForEachMatch(
-        searched, 0,
-        [&](std::size_t start, std::size_t, std::int32_t entry) {
-            starts[slots[static_cast<std::size_t>(entry)]++] = static_cast<TStart>(start);
-            return stopNow() ? pastEveryStart : std::size_t{0};
-        },
-        stopNow);
+    const auto place = [&](std::size_t start, std::size_t, std::int32_t entry) {
+        starts[slots[static_cast<std::size_t>(entry)]++] = static_cast<TStart>(start);
+        return stopNow() ? pastEveryStart : std::size_t{0};
+    };
+    for (std::size_t block = 0; block < matchedStarts.size(); ++block) {
+        for (std::uint64_t bits = matchedStarts[block]; bits != 0; bits &= bits - 1) {
+            if (stopNow()) {
+                return false;
+            }
+            const auto bit = static_cast<std::size_t>(std::countr_zero(bits));
+            ForEachMatchAt(searched, block * kBlockBits + bit, 0, place);
+        }
+    }
     if (stopped) {
         return false;
     }

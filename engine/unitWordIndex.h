@@ -86,8 +86,13 @@ private:
     template <typename TOnMatch, typename TAskNow>
     void ForEachMatch(std::string_view text, std::size_t minimumLength, TOnMatch&& onMatch,
                       TAskNow&& askNow) const;
+    // The same for the occurrences at one start; answers the last answer of onMatch, else
+    // minimumLength.
+    template <typename TOnMatch>
+    std::size_t ForEachMatchAt(std::string_view text, std::size_t start, std::size_t minimumLength,
+                               TOnMatch&& onMatch) const;
     // TakeWords for lower-cased text with more than kSortedMatches matches; TStart holds any
-    // position of it.
+    // position of it and the number of its matches.
     template <typename TStart, typename TAskNow>
     bool TakeManyWords(std::span<char> text,
                        const std::function<void(std::string_view word)>& onWord,

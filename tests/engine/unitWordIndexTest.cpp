@@ -137,7 +137,8 @@ TEST(TWordIndex, TakeWordsAsksEveryIntervalAndStopsWhenTold)
     // Every start of "aaa..." meets "aa" and "aaa": far more matches than are sorted in one go.
     // The predicate is asked once per kAbortInterval steps: a start or a match in the walk that
     // stops at kSortedMatches matches, in the walk that counts them and in the one that places
-    // them, and a match while taking; words are handed out only while taking.
+    // them (every start but the last has one), and a match while taking; words are handed out
+    // only while taking.
     const TWordIndex words("aa\naaa");
     const std::string text(3 * TWordIndex::kAbortInterval, 'a');
     const std::size_t occurrences = (text.size() - 1) + (text.size() - 2);
@@ -222,12 +223,29 @@ TEST(TWordIndex, TakeWordsOfLongTextsAgreesWithRepeatedSearch)
                 return false;
             }));
         // Up to kSortedMatches matches are sorted in one go, a start or a match a step while
-        // walking, a match a step while taking; more are walked for twice more.
+        // walking, a match a step while taking: no more steps than the text and twice that
+        // many. More matches are met twice more, and the kSortedMatches walked for first.
         ASSERT_GT(static_cast<std::size_t>(calls),
-                  (2 * text.size() + 3 * TWordIndex::kSortedMatches) / TWordIndex::kAbortInterval)
+                  (text.size() + 3 * TWordIndex::kSortedMatches) / TWordIndex::kAbortInterval)
             << "too few matches to be placed rather than sorted";
         ASSERT_EQ(taken, FindRepeatedly(text, false, words));
     }
+}
+
+TEST(TWordIndex, TakeWordsOfLongTextsAlikeWhateverTheWidthOfPositions)
+{
+    // With an entry of 2^17 + 1 characters, 32 bits could not count the matches that might
+    // start in 40,000 characters: the same text is taken with wider positions.
+    const TWordIndex narrow("aa\naaa\nba");
+    const TWordIndex wide("aa\naaa\nba\n" + std::string((std::size_t{1} << 17) + 1, 'b'));
+    std::mt19937 random(17);
+    std::string text;
+    for (int position = 0; position < 40000; ++position) {
+        text += random() % 3 == 0 ? 'b' : 'a';
+    }
+    const TTaken expected = TakeAll(text, narrow);
+    ASSERT_GT(expected.Words.size(), TWordIndex::kSortedMatches);
+    EXPECT_EQ(TakeAll(text, wide), expected);
 }
 
 // Sanitizer builds are there to watch memory and threads, and slow the plain scan tenfold;
