@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <string>
 
 #include "engine/unitPasswordRoutines.h"
 #include "engine/unitRatingTexts.h"
-#include "engine/unitStepwiseGrowth.h"
 #include "engine/unitWordIndex.h"
 #include "model/unitIssue.h"
 #include "support/unitSecureWipe.h"
@@ -293,15 +293,6 @@ bool AnalysePassword(std::string_view password, const TWordFinder& findWord, std
     return AnalyseIntoList(password, takeWords, bits, quality, issues, isAborted);
 }
 
-namespace {
-
-// Queue entries: the length above the start, the start inverted, so that the largest entry is
-// the longest run and, among equally long ones, the earliest, as FindSequence picks.
-constexpr int kStartBits = 48;
-constexpr std::uint64_t kStartMask = (std::uint64_t{1} << kStartBits) - 1;
-
-}  // namespace
-
 TRunFinder::TRunFinder(std::span<char> text, const TRunReference& reference,
                        const std::function<bool()>* isAborted)
     : Text(text), Reference(reference), IsAborted(isAborted)
@@ -328,7 +319,6 @@ bool TRunFinder::Prepare()
         Lengths = InPlaceLengths.data();
     }
     Remaining = 0;
-    Queue.clear();
     // From the end: the forward and backward runs from the position after are known, and the
     // run from here is one longer when the two are neighbours, else 1 (0 off the reference).
     // Without a branch on the bytes, which a random password would make the processor guess
@@ -361,25 +351,28 @@ bool TRunFinder::Prepare()
     if (Lengths == InPlaceLengths.data()) {
         return true;
     }
-    // From the start: entries come in falling order then, and each stays where it is pushed.
-    for (std::size_t start = 0; start < length; ++start) {
-        if (Lengths[start] > 1) {
-            if (!ReserveStepwise(Queue, 1, [this] { return AskNow(1); })) {
-                return false;
-            }
-            Push(start);
+    LengthCounts.fill(0);
+    for (std::size_t blockStart = 0; blockStart < length; blockStart += kAbortInterval) {
+        const std::size_t blockEnd = std::min(blockStart + kAbortInterval, length);
+        for (std::size_t start = blockStart; start < blockEnd; ++start) {
+            ++LengthCounts[Lengths[start]];
         }
-        if (AskNow(1)) {
+        if (AskNow(blockEnd - blockStart)) {
             return false;
         }
     }
+    SweptLength = LengthCounts.size() - 1;
+    SweptTo = 0;
     return true;
 }
 
-void TRunFinder::Push(std::size_t start)
+void TRunFinder::SetLength(std::size_t start, std::size_t length)
 {
-    Queue.push_back((std::uint64_t{Lengths[start]} << kStartBits) | (kStartMask - start));
-    std::push_heap(Queue.begin(), Queue.end());
+    if (Lengths != InPlaceLengths.data()) {
+        --LengthCounts[Lengths[start]];
+        ++LengthCounts[length];
+    }
+    Lengths[start] = static_cast<std::uint8_t>(length);
 }
 
 std::size_t TRunFinder::FindLongestInPlace() const
@@ -395,20 +388,29 @@ std::size_t TRunFinder::FindLongestInPlace() const
     return bestStart;
 }
 
-bool TRunFinder::PopLongest(std::size_t& start)
+bool TRunFinder::SweepLongest(std::size_t& start)
 {
-    while (!Queue.empty()) {
-        if (AskNow(1)) {
-            return false;
+    // The earliest longest run is the first one of the greatest length left: a sweep per
+    // length finds them in order, as a run taken leaves nothing of its length before it.
+    for (; SweptLength > 1; --SweptLength, SweptTo = 0) {
+        const auto wanted = static_cast<unsigned char>(SweptLength);
+        while (LengthCounts[SweptLength] > 0 && SweptTo < Text.size()) {
+            const std::size_t blockEnd = std::min(SweptTo + kAbortInterval, Text.size());
+            const void* found = std::memchr(Lengths + SweptTo, wanted, blockEnd - SweptTo);
+            const std::size_t end =
+                found != nullptr
+                    ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - Lengths)
+                    : blockEnd;
+            const std::size_t swept = end - SweptTo + (found != nullptr ? 1 : 0);
+            SweptTo = end;
+            if (AskNow(swept)) {
+                return false;
+            }
+            if (found != nullptr) {
+                start = end;
+                return true;
+            }
         }
-        const std::uint64_t entry = Queue.front();
-        std::pop_heap(Queue.begin(), Queue.end());
-        Queue.pop_back();
-        start = kStartMask - (entry & kStartMask);
-        if (Lengths[start] == static_cast<std::uint8_t>(entry >> kStartBits)) {
-            return true;
-        }
-        // Shortened or blanked since it was queued; its newer entry stands.
     }
     start = Text.size();
     return true;
@@ -419,19 +421,17 @@ void TRunFinder::Take(std::size_t start, std::string& run)
     const std::size_t length = Lengths[start];
     run.assign(Text.data() + start, length);
     std::fill_n(Text.begin() + static_cast<std::ptrdiff_t>(start), length, ' ');
-    std::fill_n(Lengths + start, length, 0);
+    for (std::size_t position = start; position < start + length; ++position) {
+        SetLength(position, 0);
+    }
     Remaining -= length;
     // A run now ends at the first blank; only starts within a reference's length before this
     // one can have reached into it.
     const std::size_t reach = std::min(start, Reference.GetText().size());
-    const bool queued = Lengths != InPlaceLengths.data();
     for (std::size_t before = 1; before <= reach; ++before) {
         const std::size_t earlier = start - before;
         if (Lengths[earlier] > before) {
-            Lengths[earlier] = static_cast<std::uint8_t>(before);
-            if (queued && before > 1) {
-                Push(earlier);
-            }
+            SetLength(earlier, before);
         }
     }
 }
@@ -448,9 +448,8 @@ std::int32_t TRunFinder::FindNext(std::string& run)
     std::size_t start = Text.size();
     if (Lengths == InPlaceLengths.data()) {
         start = FindLongestInPlace();
-    } else if (!ReserveStepwise(Queue, Reference.GetText().size(), [this] { return AskNow(1); }) ||
-               !PopLongest(start)) {
-        return kGaveUp;  // room first: taking a run pushes the runs it shortens
+    } else if (!SweepLongest(start)) {
+        return kGaveUp;
     }
     if (start == Text.size()) {
         return Remaining > 0 ? 1 : 0;

@@ -112,16 +112,16 @@ inline constexpr TRunReference kAlphabetReference(kAlphabet);
 // Finds the runs that calling FindSequence(text, reference, run) again and again finds, in
 // the same order and blanking them the same way, in one pass: each position's run is worked
 // out once, by chaining neighbours from the end of the text, and the longest one picked: by a
-// look over all of them in a short text, from a queue by length and start in a long one. A run
-// is never longer than the reference, so blanking one only shortens runs that start less than
-// that before it, and only those are worked out again.
+// look over all of them in a short text, by one sweep of the text per length, longest first,
+// in a long one. A run is never longer than the reference, so blanking one only shortens runs
+// that start less than that before it, and only those are worked out again.
 class TRunFinder final
 {
 public:
     // What FindNext answers when the predicate told it to give up.
     static constexpr std::int32_t kGaveUp = -1;
-    // Steps (a position worked out, a queue entry passed) between two askings of the predicate:
-    // well under a millisecond apart.
+    // Steps (a position worked out or swept past) between two askings of the predicate: well
+    // under a millisecond apart.
     static constexpr std::size_t kAbortInterval = 4096;
 
     // Blanks runs in text as they are found; text, reference and isAborted must outlive the
@@ -149,9 +149,13 @@ private:
     bool Prepared = false;
     std::array<std::uint8_t, kInPlaceLength> InPlaceLengths;  // longest run from each position
     std::vector<std::uint8_t> LongLengths;
-    std::uint8_t* Lengths = nullptr;   // one of the two
-    std::vector<std::uint64_t> Queue;  // of a long text: heap of runs of 2 or more by length, start
-    std::size_t Remaining = 0;         // unblanked characters of Text that occur in Reference
+    std::uint8_t* Lengths = nullptr;  // one of the two
+    std::size_t Remaining = 0;        // unblanked characters of Text that occur in Reference
+    // Of a long text: how many positions have a run of each length, the length being swept for
+    // and where the sweep has got to. Runs only ever shorten, so none as long starts before it.
+    std::array<std::size_t, 256> LengthCounts;
+    std::size_t SweptLength = 0;
+    std::size_t SweptTo = 0;
 
     // False when the predicate answered true.
     [[nodiscard]] bool Prepare();
@@ -159,9 +163,10 @@ private:
     [[nodiscard]] bool AskNow(std::size_t steps);
     // Where the earliest longest run starts; Text.size() when none is 2 or more long.
     [[nodiscard]] std::size_t FindLongestInPlace() const;
-    // The same from the queue; false when the predicate answered true.
-    [[nodiscard]] bool PopLongest(std::size_t& start);
-    void Push(std::size_t start);
+    // The same by sweeping; false when the predicate answered true.
+    [[nodiscard]] bool SweepLongest(std::size_t& start);
+    // Sets a position's run length, keeping LengthCounts of a long text.
+    void SetLength(std::size_t start, std::size_t length);
     void Take(std::size_t start, std::string& run);
 };
 

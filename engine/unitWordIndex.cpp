@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <limits>
 #include <memory>
 #include <utility>
-
-#include "engine/unitStepwiseGrowth.h"
 
 namespace kestrix {
 namespace {
@@ -27,8 +26,8 @@ constexpr int CountBits(std::uint32_t mask)
 // An occurrence of an entry in the text being searched.
 struct TMatch
 {
-    // Leaves the fields unset, so that a buffer of millions is not filled with zeros in one
-    // go before it is filled with matches step by step.
+    // Leaves the fields unset, so that the buffer every rating keeps in place is not filled
+    // with zeros before it is filled with matches.
     TMatch() {}  // NOLINT(modernize-use-equals-default): = default would zero them
     TMatch(std::uint32_t length, std::int32_t entry, std::size_t start)
         : Length(length), Entry(entry), Start(start)
@@ -39,48 +38,6 @@ struct TMatch
     std::int32_t Entry;
     std::size_t Start;
 };
-
-// Orders matches, given in order of start, by length, longest first, then by entry, keeping
-// their order among equals, as std::sort with the start as the last key would. A radix sort
-// over bytes of the key, so that it can ask askNow() between elements: a long text meets too
-// many matches to sort in one go between two askings. False when askNow() answered true.
-template <typename TAskNow>
-bool SortMatchesStepwise(std::vector<TMatch>& matches, TAskNow&& askNow)
-{
-    constexpr int kKeyBytes = 8;
-    const auto keyOf = [](const TMatch& match) {
-        return (std::uint64_t{~match.Length} << 32) | static_cast<std::uint32_t>(match.Entry);
-    };
-    std::array<std::array<std::size_t, 256>, kKeyBytes> counts{};
-    for (const TMatch& match : matches) {
-        const std::uint64_t key = keyOf(match);
-        for (int byte = 0; byte < kKeyBytes; ++byte) {
-            ++counts[byte][(key >> (8 * byte)) & 0xFF];
-        }
-        if (askNow()) {
-            return false;
-        }
-    }
-    std::vector<TMatch> sorted(matches.size());
-    for (int byte = 0; byte < kKeyBytes; ++byte) {
-        std::array<std::size_t, 256>& offsets = counts[byte];
-        if (std::find(offsets.begin(), offsets.end(), matches.size()) != offsets.end()) {
-            continue;  // the same in every key: nothing to order by
-        }
-        std::size_t offset = 0;
-        for (std::size_t& count : offsets) {
-            offset += std::exchange(count, offset);
-        }
-        for (const TMatch& match : matches) {
-            sorted[offsets[(keyOf(match) >> (8 * byte)) & 0xFF]++] = match;
-            if (askNow()) {
-                return false;
-            }
-        }
-        matches.swap(sorted);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -278,24 +235,33 @@ void TWordIndex::ForEachMatch(std::string_view text, std::size_t minimumLength, 
         if (askNow()) {
             return;
         }
-        std::int32_t node = Tables.RootChildren[static_cast<unsigned char>(text[start])];
-        std::size_t position = start + 1;
-        while (node != kNone) {
-            const std::int32_t entry = Tables.NodeEntries[static_cast<std::size_t>(node)];
-            if (entry != kNone) {
-                minimumLength = onMatch(start, position - start, entry);
-            }
-            if (position == length) {
-                break;
-            }
-            const std::uint8_t symbol = Tables.Symbols[static_cast<unsigned char>(text[position])];
-            if (symbol == kNoSymbol) {
-                break;
-            }
-            node = Child(node, symbol);
-            ++position;
-        }
+        minimumLength = ForEachMatchAt(text, start, minimumLength, onMatch);
     }
+}
+
+template <typename TOnMatch>
+std::size_t TWordIndex::ForEachMatchAt(std::string_view text, std::size_t start,
+                                       std::size_t minimumLength, TOnMatch&& onMatch) const
+{
+    const std::size_t length = text.size();
+    std::int32_t node = Tables.RootChildren[static_cast<unsigned char>(text[start])];
+    std::size_t position = start + 1;
+    while (node != kNone) {
+        const std::int32_t entry = Tables.NodeEntries[static_cast<std::size_t>(node)];
+        if (entry != kNone) {
+            minimumLength = onMatch(start, position - start, entry);
+        }
+        if (position == length) {
+            break;
+        }
+        const std::uint8_t symbol = Tables.Symbols[static_cast<unsigned char>(text[position])];
+        if (symbol == kNoSymbol) {
+            break;
+        }
+        node = Child(node, symbol);
+        ++position;
+    }
+    return minimumLength;
 }
 
 std::string_view TWordIndex::FindLongestWord(std::string_view text) const
@@ -334,50 +300,57 @@ bool TWordIndex::TakeWords(std::span<char> text,
         }
         return aborted;
     };
-    // A password of usual length meets a few words at most: its matches stay in place.
+    // A password of usual length meets a few words at most: its matches stay in place; a
+    // longer text's, up to a few thousand, are sorted in a buffer in one go.
     std::array<TMatch, 32> inPlace;
     std::size_t inPlaceCount = 0;
     std::vector<TMatch> spilled;
+    bool tooMany = false;
+    const std::size_t pastEveryStart = text.size() + 1;  // the walk ends at once
     ForEachMatch(
         searched, 0,
         [&](std::size_t start, std::size_t length, std::int32_t entry) {
             const TMatch match(static_cast<std::uint32_t>(length), entry, start);
             if (inPlaceCount < inPlace.size()) {
                 inPlace[inPlaceCount++] = match;
-            } else {
+            } else if (spilled.size() < kSortedMatches) {
                 if (spilled.empty()) {
                     spilled.assign(inPlace.begin(), inPlace.end());
                 }
-                if (!ReserveStepwise(spilled, 1, askNow)) {
-                    return text.size() + 1;
-                }
                 spilled.push_back(match);
+            } else {
+                tooMany = true;
+                return pastEveryStart;
             }
-            // Past every start: the walk ends at once.
-            return askNow() ? text.size() + 1 : std::size_t{0};
+            return askNow() ? pastEveryStart : std::size_t{0};
         },
         askNow);
     if (aborted) {
         return false;
     }
+    if (tooMany) {
+        spilled = {};
+        // Matches are counted as well as placed: no more can start at a position than the
+        // longest entry has characters.
+        std::size_t longestEntry = 1;
+        for (int index = 0; index < Count(); ++index) {
+            longestEntry = std::max(longestEntry, GetWord(index).size());
+        }
+        return text.size() <= std::numeric_limits<std::uint32_t>::max() / longestEntry
+                   ? TakeManyWords<std::uint32_t>(text, onWord, askNow)
+                   : TakeManyWords<std::size_t>(text, onWord, askNow);
+    }
     // Blanking only ever removes occurrences (no entry holds a space), so repeated searches
     // pick the matches in this fixed order, each if it is still intact: the longest word,
     // the earlier entry, and of one word the first occurrence left.
-    if (spilled.size() > kAbortInterval) {
-        if (!SortMatchesStepwise(spilled, askNow)) {
-            return false;
-        }
-    }
     const std::span<TMatch> matches =
         spilled.empty() ? std::span<TMatch>(inPlace.data(), inPlaceCount) : std::span(spilled);
-    if (spilled.size() <= kAbortInterval) {
-        std::sort(matches.begin(), matches.end(), [](const TMatch& left, const TMatch& right) {
-            if (left.Length != right.Length) {
-                return left.Length > right.Length;
-            }
-            return left.Entry != right.Entry ? left.Entry < right.Entry : left.Start < right.Start;
-        });
-    }
+    std::sort(matches.begin(), matches.end(), [](const TMatch& left, const TMatch& right) {
+        if (left.Length != right.Length) {
+            return left.Length > right.Length;
+        }
+        return left.Entry != right.Entry ? left.Entry < right.Entry : left.Start < right.Start;
+    });
     for (const TMatch& match : matches) {
         if (askNow()) {
             return false;
@@ -389,6 +362,89 @@ bool TWordIndex::TakeWords(std::span<char> text,
             const std::string_view word = GetWord(match.Entry);
             onWord(word);
             std::fill_n(begin, match.Length, ' ');
+        }
+    }
+    return true;
+}
+
+// The order of taking, as TakeWords sorts it, without holding a record per match: entries by
+// length, longest first, then by position in the list; and each entry's matches in the order
+// of the text, which is the order a walk meets them. So a walk counts each entry's matches,
+// which gives every entry its place in one array, and a second walk puts the starts there.
+template <typename TStart, typename TAskNow>
+bool TWordIndex::TakeManyWords(std::span<char> text,
+                               const std::function<void(std::string_view word)>& onWord,
+                               TAskNow&& askNow) const
+{
+    const std::string_view searched(text.data(), text.size());
+    bool stopped = false;
+    const auto stopNow = [&] {
+        stopped = stopped || askNow();
+        return stopped;
+    };
+    const std::size_t pastEveryStart = text.size() + 1;
+    // The matches of each entry, then where its next one goes, then where its last one ends.
+    std::vector<TStart> slots(static_cast<std::size_t>(Count()), 0);
+    TStart total = 0;
+    // Starts with a match, a bit each: the second walk leaves out the others.
+    constexpr std::size_t kBlockBits = 64;
+    std::vector<std::uint64_t> matchedStarts((text.size() + kBlockBits - 1) / kBlockBits, 0);
+    ForEachMatch(
+        searched, 0,
+        [&](std::size_t start, std::size_t, std::int32_t entry) {
+            ++slots[static_cast<std::size_t>(entry)];
+            ++total;
+            matchedStarts[start / kBlockBits] |= std::uint64_t{1} << (start % kBlockBits);
+            return stopNow() ? pastEveryStart : std::size_t{0};
+        },
+        stopNow);
+    if (stopped) {
+        return false;
+    }
+    std::vector<std::int32_t> order;
+    for (std::int32_t entry = 0; entry < Count(); ++entry) {
+        if (slots[static_cast<std::size_t>(entry)] > 0) {
+            order.push_back(entry);
+        }
+    }
+    // At most the list's size, whatever the text: sorted in one go.
+    std::stable_sort(order.begin(), order.end(), [this](std::int32_t left, std::int32_t right) {
+        return GetWord(left).size() > GetWord(right).size();
+    });
+    TStart offset = 0;
+    for (const std::int32_t entry : order) {
+        offset += std::exchange(slots[static_cast<std::size_t>(entry)], offset);
+    }
+    // Its pages are first touched as the starts are placed, not all at once beforehand.
+    const auto starts = std::make_unique_for_overwrite<TStart[]>(total);
+    const auto place = [&](std::size_t start, std::size_t, std::int32_t entry) {
+        starts[slots[static_cast<std::size_t>(entry)]++] = static_cast<TStart>(start);
+        return stopNow() ? pastEveryStart : std::size_t{0};
+    };
+    for (std::size_t block = 0; block < matchedStarts.size(); ++block) {
+        for (std::uint64_t bits = matchedStarts[block]; bits != 0; bits &= bits - 1) {
+            if (stopNow()) {
+                return false;
+            }
+            const auto bit = static_cast<std::size_t>(std::countr_zero(bits));
+            ForEachMatchAt(searched, block * kBlockBits + bit, 0, place);
+        }
+    }
+    if (stopped) {
+        return false;
+    }
+    TStart next = 0;
+    for (const std::int32_t entry : order) {
+        const std::string_view word = GetWord(entry);
+        for (const TStart end = slots[static_cast<std::size_t>(entry)]; next < end; ++next) {
+            if (stopNow()) {
+                return false;
+            }
+            const std::size_t start = starts[next];
+            if (searched.compare(start, word.size(), word) == 0) {
+                onWord(word);
+                std::fill_n(text.begin() + static_cast<std::ptrdiff_t>(start), word.size(), ' ');
+            }
         }
     }
     return true;

@@ -59,13 +59,16 @@ public:
     // nothing does, blanking the first occurrence of each word found with spaces, in time
     // that does not grow with the number of words found: onWord hears each word in turn.
     // isAborted, when given, is asked after every kAbortInterval steps (a position searched
-    // from, an occurrence met, ordered or taken); true makes it stop at once and answer false,
-    // the words handed out so far blanked. True when it ran to the end.
+    // from, an occurrence met or taken); true makes it stop at once and answer false, the
+    // words handed out so far blanked. True when it ran to the end.
     bool TakeWords(std::span<char> text, const std::function<void(std::string_view word)>& onWord,
                    const std::function<bool()>& isAborted = {}) const;
 
     // Steps between two askings of TakeWords' predicate: well under a millisecond apart.
     static constexpr std::size_t kAbortInterval = 4096;
+    // Up to this many matches of a text are sorted in one go, within an interval; a text with
+    // more is walked twice instead, so that each match costs only its start.
+    static constexpr std::size_t kSortedMatches = kAbortInterval;
 
 private:
     static constexpr std::int32_t kNone = -1;
@@ -83,6 +86,17 @@ private:
     template <typename TOnMatch, typename TAskNow>
     void ForEachMatch(std::string_view text, std::size_t minimumLength, TOnMatch&& onMatch,
                       TAskNow&& askNow) const;
+    // The same for the occurrences at one start; answers the last answer of onMatch, else
+    // minimumLength.
+    template <typename TOnMatch>
+    std::size_t ForEachMatchAt(std::string_view text, std::size_t start, std::size_t minimumLength,
+                               TOnMatch&& onMatch) const;
+    // TakeWords for lower-cased text with more than kSortedMatches matches; TStart holds any
+    // position of it and the number of its matches.
+    template <typename TStart, typename TAskNow>
+    bool TakeManyWords(std::span<char> text,
+                       const std::function<void(std::string_view word)>& onWord,
+                       TAskNow&& askNow) const;
 };
 
 // The index over the program's word list, made when the program was built and linked in as

@@ -40,3 +40,41 @@ check_input() {
         }
     }'
 }
+
+# long_line KIND: one line of 4 MiB (4,194,304 bytes, then a line feed) of one kind, from a
+# fixed seed: random-alnum (random letters and digits), random-lower (random lower-case
+# letters), one-letter (the letter a), alphabet-digits (the alphabet and the digits over and
+# over), keyboard ("qwertyuiop" over and over) or words (words of the list back to back).
+long_line() {
+    awk -v seed=2026 -v kind="$1" -v size=4194304 'BEGIN {
+        srand(seed)
+        if (kind == "words") {
+            while ((getline word < "resources/dic.txt") > 0) words[n++] = word
+        } else if (kind == "random-alnum") {
+            pool = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
+        } else if (kind == "random-lower") {
+            pool = "abcdefghijklmnopqrstuvwxyz"
+        } else if (kind == "one-letter") {
+            piece = "a"
+        } else if (kind == "alphabet-digits") {
+            piece = "abcdefghijklmnopqrstuvwxyz0123456789"
+        } else if (kind == "keyboard") {
+            piece = "qwertyuiop"
+        } else {
+            print "long_line: unknown kind " kind > "/dev/stderr"
+            exit 2
+        }
+        for (written = 0; written < size; written += length(part)) {
+            if (n > 0) {
+                part = words[int(rand() * n)]
+            } else if (pool != "") {
+                part = substr(pool, 1 + int(rand() * length(pool)), 1)
+            } else {
+                part = piece
+            }
+            if (written + length(part) > size) part = substr(part, 1, size - written)
+            printf "%s", part
+        }
+        print ""
+    }'
+}

@@ -334,6 +334,24 @@ std::string MakeRunnyText(std::mt19937& random, std::size_t length)
     return text;
 }
 
+// As the rating does: keyboard runs first, alphabetic runs in what they leave.
+void ExpectRunsFoundAsRescanningFinds(const std::string& text)
+{
+    std::string rescanned = text;
+    std::string found = text;
+    for (const TRunReference* reference : {&kKeyboardReference, &kAlphabetReference}) {
+        const std::vector<TFoundRun> expected = RescanFindRuns(rescanned, reference->GetText());
+        std::vector<TFoundRun> runs;
+        TRunFinder finder(found, *reference);
+        do {
+            runs.emplace_back();
+            runs.back().Length = finder.FindNext(runs.back().Run);
+        } while (runs.back().Length > 1 && runs.size() <= expected.size());
+        ASSERT_EQ(runs, expected) << "text: " << text;
+        ASSERT_EQ(found, rescanned) << "text: " << text;
+    }
+}
+
 TEST(TRunFinder, FindsWhatRescanningFindsOnSeededTexts)
 {
     std::mt19937 random(20261212);
@@ -348,20 +366,21 @@ TEST(TRunFinder, FindsWhatRescanningFindsOnSeededTexts)
         } else {
             text = MakeRunnyText(random, length);
         }
-        // As the rating does: keyboard runs first, alphabetic runs in what they leave.
-        std::string rescanned = text;
-        std::string queued = text;
-        for (const TRunReference* reference : {&kKeyboardReference, &kAlphabetReference}) {
-            const std::vector<TFoundRun> expected = RescanFindRuns(rescanned, reference->GetText());
-            std::vector<TFoundRun> found;
-            TRunFinder finder(queued, *reference);
-            do {
-                found.emplace_back();
-                found.back().Length = finder.FindNext(found.back().Run);
-            } while (found.back().Length > 1 && found.size() <= expected.size());
-            ASSERT_EQ(found, expected) << "text: " << text;
-            ASSERT_EQ(queued, rescanned) << "text: " << text;
+        ExpectRunsFoundAsRescanningFinds(text);
+    }
+}
+
+TEST(TRunFinder, FindsWhatRescanningFindsInRepeatedPieces)
+{
+    // Long texts where runs of one length touch or nest: taking one leaves the position after
+    // it a run as long as those still to come, and shortens the ones before it.
+    for (const std::string_view piece : {"ab", "aba", "qwertyuiop", "poiuytrewq", "qwerty1",
+                                         "abcdefghijklmnopqrstuvwxyz0123456789", "zyxw", "lkjh"}) {
+        std::string text;
+        while (text.size() < 1000) {
+            text += piece;
         }
+        ExpectRunsFoundAsRescanningFinds(text);
     }
 }
 

@@ -134,11 +134,11 @@ TEST(TWordIndex, TakeWordsBlanksInSearchOrder)
 
 TEST(TWordIndex, TakeWordsAsksEveryIntervalAndStopsWhenTold)
 {
-    // Every start of "aaa..." meets "aa" and "aaa". So many matches are sorted stepwise: the
-    // predicate is asked once per kAbortInterval steps while matching (a start, a match, or a
-    // match moved as their buffer grows, fewer moves than twice the matches), while counting
-    // keys, in each of the two placing rounds (lengths and entries differ, the other key
-    // bytes do not) and while taking; words are handed out only while taking.
+    // Every start of "aaa..." meets "aa" and "aaa": far more matches than are sorted in one go.
+    // The predicate is asked once per kAbortInterval steps: a start or a match in the walk that
+    // stops at kSortedMatches matches, in the walk that counts them and in the one that places
+    // them (every start but the last has one), and a match while taking; words are handed out
+    // only while taking.
     const TWordIndex words("aa\naaa");
     const std::string text(3 * TWordIndex::kAbortInterval, 'a');
     const std::size_t occurrences = (text.size() - 1) + (text.size() - 2);
@@ -153,13 +153,14 @@ TEST(TWordIndex, TakeWordsAsksEveryIntervalAndStopsWhenTold)
         }));
     EXPECT_EQ(wordsTaken, TWordIndex::kAbortInterval);
     EXPECT_EQ(taken, std::string(text.size(), ' '));
+    const std::size_t walksAndTaking = 2 * text.size() + 3 * occurrences;
     EXPECT_GE(static_cast<std::size_t>(calls),
-              (text.size() + 5 * occurrences) / TWordIndex::kAbortInterval);
+              (walksAndTaking + TWordIndex::kSortedMatches) / TWordIndex::kAbortInterval);
     EXPECT_LE(static_cast<std::size_t>(calls),
-              (text.size() + 7 * occurrences) / TWordIndex::kAbortInterval);
+              (walksAndTaking + 2 * TWordIndex::kSortedMatches) / TWordIndex::kAbortInterval);
 
     const auto surelyBeforeTaking =
-        static_cast<int>((text.size() + 4 * occurrences) / TWordIndex::kAbortInterval);
+        static_cast<int>((2 * text.size() + 2 * occurrences) / TWordIndex::kAbortInterval);
     for (int firstTrue = 1; firstTrue <= calls; ++firstTrue) {
         int asked = 0;
         std::string stopped = text;
@@ -202,7 +203,7 @@ TEST(TWordIndex, IndexMadeAtBuildTimeIsTheOneTheListBuilds)
     EXPECT_EQ(viewed.FindLongestWord("xxabstractionyy"), built.FindLongestWord("xxabstractionyy"));
 }
 
-// Long texts sort their matches another way than short ones; the order must not change.
+// Long texts order their matches another way than short ones; the order must not change.
 TEST(TWordIndex, TakeWordsOfLongTextsAgreesWithRepeatedSearch)
 {
     const TWordIndex& words = SharedWordIndex();
@@ -221,13 +222,30 @@ TEST(TWordIndex, TakeWordsOfLongTextsAgreesWithRepeatedSearch)
                 ++calls;
                 return false;
             }));
-        // Up to kAbortInterval matches are sorted in one go: a start or a match a step while
-        // matching, a match a step while taking, and no more askings than those make.
+        // Up to kSortedMatches matches are sorted in one go, a start or a match a step while
+        // walking, a match a step while taking: no more steps than the text and twice that
+        // many. More matches are met twice more, and the kSortedMatches walked for first.
         ASSERT_GT(static_cast<std::size_t>(calls),
-                  (text.size() + 2 * TWordIndex::kAbortInterval) / TWordIndex::kAbortInterval)
-            << "too few matches to sort stepwise";
+                  (text.size() + 3 * TWordIndex::kSortedMatches) / TWordIndex::kAbortInterval)
+            << "too few matches to be placed rather than sorted";
         ASSERT_EQ(taken, FindRepeatedly(text, false, words));
     }
+}
+
+TEST(TWordIndex, TakeWordsOfLongTextsAlikeWhateverTheWidthOfPositions)
+{
+    // With an entry of 2^17 + 1 characters, 32 bits could not count the matches that might
+    // start in 40,000 characters: the same text is taken with wider positions.
+    const TWordIndex narrow("aa\naaa\nba");
+    const TWordIndex wide("aa\naaa\nba\n" + std::string((std::size_t{1} << 17) + 1, 'b'));
+    std::mt19937 random(17);
+    std::string text;
+    for (int position = 0; position < 40000; ++position) {
+        text += random() % 3 == 0 ? 'b' : 'a';
+    }
+    const TTaken expected = TakeAll(text, narrow);
+    ASSERT_GT(expected.Words.size(), TWordIndex::kSortedMatches);
+    EXPECT_EQ(TakeAll(text, wide), expected);
 }
 
 // Sanitizer builds are there to watch memory and threads, and slow the plain scan tenfold;
