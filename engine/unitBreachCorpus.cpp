@@ -50,8 +50,9 @@ constexpr unsigned kSeenBlockShift = 12;
 constexpr std::size_t kSeenBlockMask = (std::size_t{1} << kSeenBlockShift) - 1;
 // How many blocks either side of a guess are looked at for a line seen before.
 constexpr std::size_t kSeenReach = 64;
-// A window read for a lookup: a page, about ninety lines of a corpus.
-constexpr std::size_t kWindowBytes = 4096;
+// A window read for a lookup: about forty-five lines of a corpus. A larger one settles a few
+// more lookups at once, but costs more to copy than the second window it saves.
+constexpr std::size_t kWindowBytes = 2048;
 // Windows read at once, and rounds of them before a lookup is left to the mapping.
 constexpr std::size_t kWindowsAtOnce = 256;
 constexpr int kWindowRounds = 4;
