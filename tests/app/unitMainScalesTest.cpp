@@ -16,6 +16,7 @@
 #include "engine/unitEntropy.h"
 #include "support/unitCounter.h"
 #include "support/unitPointerSource.h"
+#include "tests/app/windowTestMain.h"
 
 using namespace kestrix;
 
@@ -111,14 +112,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    TApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kestrix"));
-    QStandardPaths::setTestModeEnabled(true);
-    TNoPointerSource pointer;
-    TMonotonicCounter counter;
-    TEntropyCollector collector(pointer, counter, false);
-    TMainScalesTest test;
-    return QTest::qExec(&test, argc, argv);
+    return RunWindowTest<TMainScalesTest>(argc, argv);
 }
 
 #include "unitMainScalesTest.moc"

@@ -1,13 +1,10 @@
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <QtTest>
 
 #include "app/unitMain.h"
-#include "engine/unitEntropy.h"
-#include "support/unitCounter.h"
-#include "support/unitPointerSource.h"
 #include "tests/app/loadedLibraries.h"
+#include "tests/app/windowTestMain.h"
 
 using namespace kestrix;
 
@@ -39,14 +36,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    TApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kestrix"));
-    QStandardPaths::setTestModeEnabled(true);
-    TNoPointerSource pointer;
-    TMonotonicCounter counter;
-    TEntropyCollector collector(pointer, counter, false);
-    TMainStartTest test;
-    return QTest::qExec(&test, argc, argv);
+    return RunWindowTest<TMainStartTest>(argc, argv);
 }
 
 #include "unitMainStartTest.moc"

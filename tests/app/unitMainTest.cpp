@@ -62,6 +62,7 @@
 #include "support/unitPointerSource.h"
 #include "tests/app/virtualDisplay.h"
 #include "tests/app/windowProperties.h"
+#include "tests/app/windowTestMain.h"
 #include "tests/engine/breachCorpusFixture.h"
 
 using namespace kestrix;
@@ -1660,14 +1661,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    TApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kestrix"));
-    QStandardPaths::setTestModeEnabled(true);
-    TNoPointerSource pointer;
-    TMonotonicCounter counter;
-    TEntropyCollector collector(pointer, counter, false);
-    TMainWindowTest test;
-    return QTest::qExec(&test, argc, argv);
+    return RunWindowTest<TMainWindowTest>(argc, argv);
 }
 
 #include "unitMainTest.moc"
