@@ -45,9 +45,10 @@ constexpr std::size_t kReleaseBytes = 64 << 20;
 constexpr std::uint64_t kFileLineBytes = 44;
 constexpr std::uint64_t kRangeLineBytes = 39;
 constexpr std::uint32_t kProgressRanges = 1 << 12;
-// Lines seen are remembered one for each block of this many bytes: a page on this platform.
+// Lines seen are remembered one for each block of at least 4 KB, a page on this platform, and
+// for no more than 2 million blocks (16 MB).
 constexpr unsigned kSeenBlockShift = 12;
-constexpr std::size_t kSeenBlockMask = (std::size_t{1} << kSeenBlockShift) - 1;
+constexpr std::size_t kMaxSeenBlocks = std::size_t{1} << 21;
 // How many blocks either side of a guess are looked at for a line seen before.
 constexpr std::size_t kSeenReach = 64;
 // A window read for a lookup: about forty-five lines of a corpus. A larger one settles a few
@@ -56,6 +57,9 @@ constexpr std::size_t kWindowBytes = 2048;
 // Windows read at once, and rounds of them before a lookup is left to the mapping.
 constexpr std::size_t kWindowsAtOnce = 256;
 constexpr int kWindowRounds = 4;
+// Rounds after which a lookup is still open only in a file out of order: halving 2 KB windows
+// settles any file within 64 rounds.
+constexpr int kMaxWindowRounds = 64;
 
 using TNibbles = std::array<std::uint8_t, kHashDigits>;
 
@@ -133,14 +137,18 @@ public:
         std::uint64_t Key;  // the leading kKeyBits bits of the line's hash
     };
 
-    explicit TSeenLines(std::size_t bytes) : Slots((bytes >> kSeenBlockShift) + 1) {}
+    explicit TSeenLines(std::size_t bytes) : Shift(ShiftFor(bytes)), Slots((bytes >> Shift) + 1) {}
+
+    [[nodiscard]] std::size_t BlockOf(std::size_t position) const noexcept
+    {
+        return position >> Shift;
+    }
 
     void Note(std::size_t start, std::uint64_t key) noexcept
     {
-        std::atomic<std::uint64_t>& slot = Slots[start >> kSeenBlockShift];
+        std::atomic<std::uint64_t>& slot = Slots[BlockOf(start)];
         if (slot.load(std::memory_order_relaxed) == 0) {
-            slot.store(key << (kSeenBlockShift + 1) | (start & kSeenBlockMask) << 1 | 1,
-                       std::memory_order_relaxed);
+            slot.store(key << (Shift + 1) | (start & Mask()) << 1 | 1, std::memory_order_relaxed);
         }
     }
 
@@ -150,13 +158,24 @@ public:
         if (slot == 0) {
             return std::nullopt;
         }
-        return TSeen{(block << kSeenBlockShift) + (slot >> 1 & kSeenBlockMask),
-                     slot >> (kSeenBlockShift + 1)};
+        return TSeen{(block << Shift) + (slot >> 1 & Mask()), slot >> (Shift + 1)};
     }
 
     [[nodiscard]] std::size_t Blocks() const noexcept { return Slots.size(); }
 
 private:
+    static unsigned ShiftFor(std::size_t bytes) noexcept
+    {
+        unsigned shift = kSeenBlockShift;
+        while ((bytes >> shift) >= kMaxSeenBlocks) {
+            ++shift;
+        }
+        return shift;
+    }
+
+    [[nodiscard]] std::size_t Mask() const noexcept { return (std::size_t{1} << Shift) - 1; }
+
+    const unsigned Shift;
     std::vector<std::atomic<std::uint64_t>> Slots;  // 0: none seen
 };
 
@@ -194,24 +213,12 @@ public:
     }
 
     // The count of the line holding target (Digits values), or nothing. from is a line known
-    // to sort before target, or the start of the text; it is moved on to the last line found
-    // to sort before target, so that the next search, for a target no smaller, starts there.
-    // Lines seen before, when given, narrow the search first, and the lines it reads are
-    // added to them.
-    [[nodiscard]] std::optional<std::uint64_t> Find(const std::uint8_t* target, TLowerBound& from,
-                                                    TSeenLines* seen = nullptr) const
-    {
-        return Find(target, from, {Text.size(), nullptr, 0x1p64}, seen);
-    }
-
-    // The same between from and upper, the start of a line known to sort after target.
-    [[nodiscard]] std::optional<std::uint64_t> Find(const std::uint8_t* target, TLowerBound& from,
-                                                    TUpperBound upper, TSeenLines* seen) const
+    // to sort before target, or the start of the text, and upper the start of a line known to
+    // sort after it, or the end of the text.
+    [[nodiscard]] std::optional<std::uint64_t> Find(const std::uint8_t* target, TLowerBound from,
+                                                    TUpperBound upper) const
     {
         const double key = KeyOf(target);
-        if (seen != nullptr) {
-            Narrow(target, key, *seen, from, upper);
-        }
         std::size_t& high = upper.Start;
         // The lines just outside [from, high): a line inside that does not sort between them
         // shows a list out of order.
@@ -229,9 +236,6 @@ public:
             }
             const std::size_t start = LineStart(std::min(guess, high - 1), low);
             const TLine line = ParseAt(start);
-            if (seen != nullptr) {
-                seen->Note(start, LeadingBits(line.Digits));
-            }
             CheckBetween(line, from, highLine);
             const int order = Compare(line.Digits, target);
             if (order == 0) {
@@ -250,23 +254,26 @@ public:
 
     [[nodiscard]] std::optional<std::uint64_t> Find(const std::uint8_t* target) const
     {
-        TLowerBound from;
-        return Find(target, from);
+        return Find(target, {}, {Text.size(), nullptr, 0x1p64});
     }
 
     // Where target lies against the whole lines of window, the bytes of this text from
     // offset, read apart from it: a window may start and end inside lines. Returns true when
     // the window settles the lookup, the count then in count; otherwise from or upper is moved
     // to the window's first or last line. The lines it holds are checked against from and
-    // upper, and its first is added to seen.
+    // upper, and its first is added to seen when given.
     bool Settle(const std::uint8_t* target, std::string_view window, std::size_t offset,
-                TLowerBound& from, TUpperBound& upper, TSeenLines& seen,
+                TLowerBound& from, TUpperBound& upper, TSeenLines* seen,
                 std::optional<std::uint64_t>& count) const
     {
         std::size_t begin = 0;
         if (offset != from.Start) {
             begin = window.find('\n');
             if (begin == std::string_view::npos) {
+                if (window.size() > kMaxLineBytes) {
+                    throw TBreachListError(Subject + " has a malformed line at byte " +
+                                           std::to_string(Base + offset) + ".");
+                }
                 return false;
             }
             ++begin;
@@ -290,7 +297,9 @@ public:
             CompareLines(first.Digits, last.Digits) > 0) {
             throw TBreachListError(Subject + " is not ordered by hash.");
         }
-        seen.Note(offset + begin, LeadingBits(first.Digits));
+        if (seen != nullptr) {
+            seen->Note(offset + begin, LeadingBits(first.Digits));
+        }
         count.reset();
         if (const int order = Compare(first.Digits, target); order >= 0) {
             if (order == 0) {
@@ -308,8 +317,8 @@ public:
             from = {offset + begin + last.End, nullptr, lastKey};
             return from.Start >= upper.Start || from.Start >= Text.size();
         }
-        TLowerBound after{first.End, first.Digits, firstKey};
-        count = lines.Find(target, after, {lastStart, last.Digits, lastKey}, nullptr);
+        count = lines.Find(target, {first.End, first.Digits, firstKey},
+                           {lastStart, last.Digits, lastKey});
         return true;
     }
 
@@ -322,7 +331,7 @@ public:
         const double share = std::clamp((key - from.Key) / (upper.Key - from.Key), 0.0, 1.0);
         const std::size_t guess =
             low + static_cast<std::size_t>(share * static_cast<double>(upper.Start - low));
-        const std::size_t guessBlock = std::min(guess >> kSeenBlockShift, seen.Blocks() - 1);
+        const std::size_t guessBlock = std::min(seen.BlockOf(guess), seen.Blocks() - 1);
         const std::uint64_t targetKey = LeadingBits(target);
         // Bounds on the keys of the lines at and after a seen line (its leading bits, the rest
         // zero), and before it (the rest all ones: a neighbour may share the leading bits).
@@ -332,7 +341,7 @@ public:
         const auto keyBefore = [](std::uint64_t leading) {
             return std::ldexp(static_cast<double>(leading + 1), 64 - TSeenLines::kKeyBits);
         };
-        const std::size_t lowBlock = low >> kSeenBlockShift;
+        const std::size_t lowBlock = seen.BlockOf(low);
         for (std::size_t steps = 0; steps < kSeenReach && steps <= guessBlock - lowBlock; ++steps) {
             const std::optional<TSeenLines::TSeen> line = seen.In(guessBlock - steps);
             if (!line || line->Start < from.Start || line->Start >= upper.Start) {
@@ -575,41 +584,53 @@ public:
         Lines.CheckEnds();
     }
 
+    // Read, as a batch is, rather than through the mapping: a file cut short meanwhile is
+    // told, where a page of the mapping no longer there would end the program.
     std::optional<TLeak> Find(const TSha1Digest& hash) const override
     {
-        return Found(Lines.Find(ToNibbles(hash).data()));
+        std::optional<TLeak> found;
+        FindEach({&hash, 1}, {&found, 1});
+        return found;
     }
 
     // In order of hash, in rounds: each round reads a window around the guess of every
     // lookup still open, all at once, and narrows the lookup to where its window says. A
-    // guess is made between lines earlier windows showed, so most lookups are settled by
-    // their first window. The few still open after the rounds are searched through the
-    // mapping.
+    // guess is made between lines earlier windows of a batch showed, so most lookups are
+    // settled by their first window; a lookup the guesses do not settle is halved to its line.
     void FindEach(std::span<const TSha1Digest> hashes,
                   std::span<std::optional<TLeak>> found) const override
     {
-        std::call_once(SeenMade,
-                       [this] { Seen = std::make_unique<TSeenLines>(Mapping.Bytes().size()); });
+        const std::size_t size = Mapping.Bytes().size();
+        // A single lookup reads a window or two: not worth a queue or the lines seen.
+        const bool batch = hashes.size() > 1;
+        if (batch) {
+            std::call_once(SeenMade, [this, size] { Seen = std::make_unique<TSeenLines>(size); });
+        }
+        TSeenLines* const seen = batch ? Seen.get() : nullptr;
         std::vector<TOpenLookup> open(hashes.size());
         for (std::size_t index = 0; index < hashes.size(); ++index) {
             open[index] = {ToNibbles(hashes[index]),
                            static_cast<std::uint32_t>(index),
                            {},
-                           {Mapping.Bytes().size(), nullptr, 0x1p64}};
+                           {size, nullptr, 0x1p64}};
         }
         std::sort(open.begin(), open.end(), [](const TOpenLookup& one, const TOpenLookup& other) {
             return one.Target < other.Target;
         });
-        TPositionedReads reader;
-        std::vector<char> buffer(kWindowsAtOnce * kWindowBytes);
-        std::vector<TPositionedRead> windows(kWindowsAtOnce);
-        for (int round = 0; round < kWindowRounds && !open.empty(); ++round) {
+        TPositionedReads reader(batch);
+        const std::size_t atOnce = std::min(kWindowsAtOnce, open.size());
+        std::vector<char> buffer(atOnce * kWindowBytes);
+        std::vector<TPositionedRead> windows(atOnce);
+        for (int round = 0; !open.empty(); ++round) {
+            if (round == kMaxWindowRounds) {
+                throw TBreachListError(Subject + " is not ordered by hash.");
+            }
             std::size_t kept = 0;
-            for (std::size_t first = 0; first < open.size(); first += kWindowsAtOnce) {
-                const std::size_t count = std::min(kWindowsAtOnce, open.size() - first);
+            for (std::size_t first = 0; first < open.size(); first += atOnce) {
+                const std::size_t count = std::min(atOnce, open.size() - first);
                 for (std::size_t index = 0; index < count; ++index) {
-                    windows[index] =
-                        WindowOf(open[first + index], buffer.data() + index * kWindowBytes);
+                    windows[index] = WindowOf(open[first + index], round < kWindowRounds, seen,
+                                              buffer.data() + index * kWindowBytes);
                 }
                 if (const int error =
                         reader.ReadAll(Mapping.Descriptor(), std::span(windows).first(count));
@@ -627,7 +648,7 @@ public:
                     std::optional<std::uint64_t> answer;
                     if (lookup.From.Start >= lookup.Upper.Start ||
                         Lines.Settle(lookup.Target.data(), {window.Buffer, window.Done},
-                                     window.Offset, lookup.From, lookup.Upper, *Seen, answer)) {
+                                     window.Offset, lookup.From, lookup.Upper, seen, answer)) {
                         found[lookup.Index] = Found(answer);
                     } else {
                         open[kept++] = lookup;
@@ -635,10 +656,6 @@ public:
                 }
             }
             open.resize(kept);
-        }
-        for (TOpenLookup& lookup : open) {
-            found[lookup.Index] =
-                Found(Lines.Find(lookup.Target.data(), lookup.From, lookup.Upper, Seen.get()));
         }
     }
 
@@ -652,24 +669,28 @@ private:
     };
 
     // The window to read next for lookup, into buffer: all of what is left of its range when
-    // that is small, else a window around the guess from the hashes' spread.
-    TPositionedRead WindowOf(TOpenLookup& lookup, char* buffer) const
+    // that is small, else a window around the guess from the hashes' spread, or around the
+    // middle once guessing has not settled it.
+    TPositionedRead WindowOf(TOpenLookup& lookup, bool guess, TSeenLines* seen, char* buffer) const
     {
-        Lines.Narrow(lookup.Target.data(), TSortedLines::KeyOfTarget(lookup.Target.data()), *Seen,
-                     lookup.From, lookup.Upper);
+        const double key = TSortedLines::KeyOfTarget(lookup.Target.data());
+        if (seen != nullptr) {
+            Lines.Narrow(lookup.Target.data(), key, *seen, lookup.From, lookup.Upper);
+        }
         const std::size_t low = lookup.From.Start;
         const std::size_t high = std::max(low, lookup.Upper.Start);
         if (high - low <= kWindowBytes) {
             return {low, high - low, buffer, 0};
         }
         const double share =
-            std::clamp((TSortedLines::KeyOfTarget(lookup.Target.data()) - lookup.From.Key) /
-                           (lookup.Upper.Key - lookup.From.Key),
-                       0.0, 1.0);
-        const std::size_t guess =
+            guess && lookup.Upper.Key > lookup.From.Key
+                ? std::clamp((key - lookup.From.Key) / (lookup.Upper.Key - lookup.From.Key), 0.0,
+                             1.0)
+                : 0.5;
+        const std::size_t middle =
             low + static_cast<std::size_t>(share * static_cast<double>(high - low));
         const std::size_t start =
-            std::clamp(guess - std::min(guess, kWindowBytes / 2), low, high - kWindowBytes);
+            std::clamp(middle - std::min(middle, kWindowBytes / 2), low, high - kWindowBytes);
         return {start, kWindowBytes, buffer, 0};
     }
 
@@ -677,7 +698,7 @@ private:
     const std::string Subject;
     const TMappedFile Mapping;
     const TSortedLines Lines;
-    // Made by the first batch: single lookups have no use for it.
+    // Made by the first batch: single lookups do without it.
     mutable std::once_flag SeenMade;
     mutable std::unique_ptr<TSeenLines> Seen;
 };

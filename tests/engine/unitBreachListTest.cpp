@@ -244,9 +244,9 @@ TEST(OpenBreachList, ABatchFindsNeighboursThatShareTheirFirstDigits)
     ExpectFindsExactly(*OpenBreachList(path), entries, TLeakSource::Corpus);
 }
 
-// Cut short by another program while in use (a download started again over it): a batch
-// says so rather than answer from what is left or fault on pages no longer there.
-TEST(OpenBreachList, ABatchTellsAFileCutShortWhileInUse)
+// Cut short by another program while in use (a download started again over it): a batch and
+// a single lookup say so rather than answer from what is left or fault on pages no longer there.
+TEST(OpenBreachList, LookupsTellAFileCutShortWhileInUse)
 {
     const TTempFolder folder;
     const std::vector<TBreachEntry> entries = PasswordEntries(3000);
@@ -260,6 +260,8 @@ TEST(OpenBreachList, ABatchTellsAFileCutShortWhileInUse)
     }
     std::vector<std::optional<TLeak>> found(batch.size());
     EXPECT_EQ(ErrorOf([&] { list->FindEach(batch, found); }),
+              "The breach list " + path + " is truncated: it was cut short while in use.");
+    EXPECT_EQ(ErrorOf([&] { (void)list->Find(entries.back().Hash); }),
               "The breach list " + path + " is truncated: it was cut short while in use.");
 }
 
