@@ -244,6 +244,21 @@ TEST(OpenBreachList, ABatchFindsNeighboursThatShareTheirFirstDigits)
     ExpectFindsExactly(*OpenBreachList(path), entries, TLeakSource::Corpus);
 }
 
+// Hashes far from uniformly spread, as in no real corpus: where guesses from the spread go
+// wrong, halving still finds every line.
+TEST(OpenBreachList, FindsEveryEntryOfAFileNotSpreadAsHashesAre)
+{
+    const TTempFolder folder;
+    std::vector<TBreachEntry> entries = RandomEntries(3000, 5);
+    for (std::size_t index = 0; index + 3 < entries.size(); ++index) {
+        entries[index].Hash[0] = entries[index].Hash[1] = entries[index].Hash[2] = 0;
+    }
+    std::sort(entries.begin(), entries.end());
+    const std::string path = folder.File("corpus.txt");
+    WriteText(path, CorpusText(entries, {}));
+    ExpectFindsExactly(*OpenBreachList(path), entries, TLeakSource::Corpus);
+}
+
 // Cut short by another program while in use (a download started again over it): a batch and
 // a single lookup say so rather than answer from what is left or fault on pages no longer there.
 TEST(OpenBreachList, LookupsTellAFileCutShortWhileInUse)
