@@ -208,13 +208,10 @@ bool TNamedObjectList::Add(std::unique_ptr<TNamedObject>& record)
     if (Notify(raw, kEventAdding) == kAnswerReject) {
         return false;
     }
-    // Reserve before anything moves, so that running out of memory leaves the record with
-    // the caller and the list as it was.
-    if (Items.size() == Items.capacity()) {
-        Items.reserve(std::max<std::size_t>(8, Items.size() * 2));
-    }
-    raw->Owner = this;
+    // A failed push_back changes nothing, so that running out of memory leaves the record
+    // with the caller and the list as it was; set Owner only once it is in.
     Items.push_back(std::move(record));
+    raw->Owner = this;
     Notify(raw, kEventAdded);
     // Checked whatever the final answer: a reject followed by a "handled" has still taken the
     // record out, and it must not stay parked while the caller believes the list holds it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -185,7 +186,8 @@ private:
     // notices and the update bracket, closed on every path.
     class TWholeListScope;
 
-    std::vector<std::unique_ptr<TNamedObject>> Items;
+    // In blocks: a list of millions of findings grows without moving them all at once.
+    std::deque<std::unique_ptr<TNamedObject>> Items;
     std::vector<TSubscriber> Subscribers;
     std::vector<std::unique_ptr<TNamedObject>> Rejected;
     std::int32_t UpdateCount = 0;

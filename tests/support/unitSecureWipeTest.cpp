@@ -152,11 +152,19 @@ TEST(WipeString, ZeroesTheWholeBufferAndKeepsIt)
 TEST(SecureWipe, FreedRecordsAndClearedListsLeaveNoPassword)
 {
     TPasswordList passwords;
+    // The fixture's own copies are wiped: left in free blocks, they would come back in blocks
+    // the lists take and free under the watch.
     for (int i = 0; i < 20; ++i) {
-        AddPassword(&passwords, Secret(i), 80, 100);
+        std::string secret = Secret(i);
+        AddPassword(&passwords, secret, 80, 100);
+        WipeString(secret);
     }
     TIssueList issues;
-    AddIssue(&issues, kIssueWarning, "Password contains \"" + Secret(100) + "\"");
+    std::string text = Secret(100);
+    text.insert(0, "Password contains \"");
+    text += '"';
+    AddIssue(&issues, kIssueWarning, text);
+    WipeString(text);
     {
         const TFreedWatch watch;
         TPassword copy;
