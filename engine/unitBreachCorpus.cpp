@@ -617,7 +617,11 @@ public:
         std::sort(open.begin(), open.end(), [](const TOpenLookup& one, const TOpenLookup& other) {
             return one.Target < other.Target;
         });
-        TPositionedReads reader(batch);
+        // A thread keeps its queue for its life: set up once, not for every batch, and never
+        // taken down while another thread's could be set up in its place.
+        thread_local TPositionedReads queued;
+        TPositionedReads oneByOne(false);
+        TPositionedReads& reader = batch ? queued : oneByOne;
         const std::size_t atOnce = std::min(kWindowsAtOnce, open.size());
         std::vector<char> buffer(atOnce * kWindowBytes);
         std::vector<TPositionedRead> windows(atOnce);
