@@ -329,8 +329,8 @@ unsigned DefaultJobs()
 
 // Entries rated at once: enough for a breach list to answer them in one sweep, and for the
 // threads to share the work with little waiting.
-constexpr std::size_t kBatchEntries = 1 << 16;
-constexpr std::size_t kBatchBytes = std::size_t{8} << 20;
+constexpr std::size_t kBatchEntries = 1 << 14;
+constexpr std::size_t kBatchBytes = std::size_t{2} << 20;
 
 // Writes what rating a batch printed, each message in its place; false once the output fails
 // or the breach list broke, after which nothing more is rated.

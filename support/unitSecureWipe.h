@@ -10,6 +10,10 @@ namespace kestrix {
 // Zeroes size bytes at data in a way the compiler may not drop as a dead store.
 void SecureWipe(void* data, std::size_t size);
 
+// SecureWipe for a block about to be freed, which may be large and mostly never written: of a
+// large block only the pages in memory are wiped.
+void WipeFreedBlock(void* data, std::size_t size);
+
 // Hands out memory as std::allocator does and wipes every block it takes back, so a container
 // that grows or shrinks leaves no copy of its contents in freed memory.
 template <typename T>
@@ -26,7 +30,7 @@ struct TWipingAllocator
     [[nodiscard]] T* allocate(std::size_t count) { return std::allocator<T>().allocate(count); }
     void deallocate(T* block, std::size_t count)
     {
-        SecureWipe(block, count * sizeof(T));
+        WipeFreedBlock(block, count * sizeof(T));
         std::allocator<T>().deallocate(block, count);
     }
 

@@ -1,7 +1,9 @@
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -147,6 +149,49 @@ TEST(WipeString, ZeroesTheWholeBufferAndKeepsIt)
         text.resize(text.capacity());
         EXPECT_EQ(text.find_first_not_of('\0'), std::string::npos) << "length " << length;
     }
+}
+
+// A large block is wiped where it was written, and its pages never written stay out of memory:
+// wiping them would take memory for nothing.
+TEST(WipeFreedBlock, WipesWrittenPagesAndLeavesTheOthersUntouched)
+{
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    constexpr std::size_t pages = 1024;
+    void* const mapped =
+        mmap(nullptr, pages * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    // Page by page, as the count below expects, whatever the system's huge-page setting.
+    madvise(mapped, pages * page, MADV_NOHUGEPAGE);
+    auto* const bytes = static_cast<char*>(mapped);
+    // The block starts and ends within a page, as one from malloc does.
+    char* const block = bytes + 100;
+    const std::size_t size = pages * page - 150;
+    const std::string secret = Secret(1);
+    const std::array<std::size_t, 6> written = {100,
+                                                3 * page + 17,
+                                                700 * page,
+                                                701 * page + 5,
+                                                702 * page + page - secret.size(),
+                                                pages * page - 50 - secret.size()};
+    for (const std::size_t at : written) {
+        std::memcpy(bytes + at, secret.data(), secret.size());
+    }
+
+    WipeFreedBlock(block, size);
+
+    std::array<unsigned char, pages> inMemory{};
+    ASSERT_EQ(mincore(mapped, pages * page, inMemory.data()), 0);
+    std::size_t resident = 0;
+    for (const unsigned char state : inMemory) {
+        resident += state & 1U;
+    }
+    EXPECT_EQ(resident, 6U);  // the first and last, 3, and 700 to 702
+    for (const std::size_t at : written) {
+        EXPECT_EQ(std::string_view(bytes + at, secret.size()).find_first_not_of('\0'),
+                  std::string_view::npos)
+            << "at " << at;
+    }
+    munmap(mapped, pages * page);
 }
 
 TEST(SecureWipe, FreedRecordsAndClearedListsLeaveNoPassword)
