@@ -82,6 +82,34 @@ int DigitValue(char digit) noexcept
     return kDigitValues[static_cast<unsigned char>(digit)];
 }
 
+// The value of the first count hexadecimal digits of a line, or of a target's digit values.
+std::uint64_t ValueOf(const char* digits, std::size_t count) noexcept
+{
+    std::uint64_t value = 0;
+    for (std::size_t index = 0; index < count; ++index) {
+        value = value << 4 | static_cast<std::uint64_t>(DigitValue(digits[index]));
+    }
+    return value;
+}
+
+std::uint64_t ValueOf(const std::uint8_t* nibbles, std::size_t count) noexcept
+{
+    std::uint64_t value = 0;
+    for (std::size_t index = 0; index < count; ++index) {
+        value = value << 4 | nibbles[index];
+    }
+    return value;
+}
+
+// Where in [low, high) a key should lie, going by the keys just outside both ends: hashes
+// spread evenly.
+std::size_t Interpolate(std::size_t low, std::size_t high, double key, double lowKey,
+                        double highKey) noexcept
+{
+    const double share = std::clamp((key - lowKey) / (highKey - lowKey), 0.0, 1.0);
+    return low + static_cast<std::size_t>(share * static_cast<double>(high - low));
+}
+
 TNibbles ToNibbles(const TSha1Digest& hash) noexcept
 {
     TNibbles nibbles{};
@@ -231,8 +259,7 @@ public:
             const std::size_t low = from.Start;
             std::size_t guess = low + (high - low) / 2;
             if (probe < kInterpolationProbes && highKey > from.Key) {
-                const double share = std::clamp((key - from.Key) / (highKey - from.Key), 0.0, 1.0);
-                guess = low + static_cast<std::size_t>(share * static_cast<double>(high - low));
+                guess = Interpolate(low, high, key, from.Key, highKey);
             }
             const std::size_t start = LineStart(std::min(guess, high - 1), low);
             const TLine line = ParseAt(start);
@@ -328,9 +355,7 @@ public:
                 TUpperBound& upper) const
     {
         const std::size_t low = from.Start;
-        const double share = std::clamp((key - from.Key) / (upper.Key - from.Key), 0.0, 1.0);
-        const std::size_t guess =
-            low + static_cast<std::size_t>(share * static_cast<double>(upper.Start - low));
+        const std::size_t guess = Interpolate(low, upper.Start, key, from.Key, upper.Key);
         const std::size_t guessBlock = std::min(seen.BlockOf(guess), seen.Blocks() - 1);
         const std::uint64_t targetKey = LeadingBits(target);
         // Bounds on the keys of the lines at and after a seen line (its leading bits, the rest
@@ -374,26 +399,11 @@ public:
         }
     }
 
-    static std::uint64_t LeadingBits(const std::uint8_t* nibbles) noexcept
-    {
-        std::uint64_t key = 0;
-        for (std::size_t index = 0; index < TSeenLines::kKeyBits / 4; ++index) {
-            key = key << 4 | nibbles[index];
-        }
-        return key;
-    }
-
-    static std::uint64_t LeadingBits(const char* digits) noexcept
-    {
-        std::uint64_t key = 0;
-        for (std::size_t index = 0; index < TSeenLines::kKeyBits / 4; ++index) {
-            key = key << 4 | static_cast<std::uint64_t>(DigitValue(digits[index]));
-        }
-        return key;
-    }
-
     // The leading 64 bits of target, where the guess of its place is made.
-    static double KeyOfTarget(const std::uint8_t* nibbles) noexcept { return KeyOf(nibbles); }
+    static double KeyOf(const std::uint8_t* nibbles) noexcept
+    {
+        return static_cast<double>(ValueOf(nibbles, 16));
+    }
 
     // Every line in order, each checked.
     template <typename TOnLine>
@@ -542,20 +552,14 @@ private:
     // The leading 64 bits, where the guess of a line's place is made.
     static double KeyOf(const char* digits) noexcept
     {
-        std::uint64_t key = 0;
-        for (std::size_t index = 0; index < 16; ++index) {
-            key = key << 4 | static_cast<std::uint64_t>(DigitValue(digits[index]));
-        }
-        return static_cast<double>(key);
+        return static_cast<double>(ValueOf(digits, 16));
     }
 
-    static double KeyOf(const std::uint8_t* nibbles) noexcept
+    // The leading bits the lines seen keep.
+    template <typename TDigits>
+    static std::uint64_t LeadingBits(const TDigits* digits) noexcept
     {
-        std::uint64_t key = 0;
-        for (std::size_t index = 0; index < 16; ++index) {
-            key = key << 4 | nibbles[index];
-        }
-        return static_cast<double>(key);
+        return ValueOf(digits, TSeenLines::kKeyBits / 4);
     }
 
     std::string_view Text;
@@ -677,7 +681,7 @@ private:
     // middle once guessing has not settled it.
     TPositionedRead WindowOf(TOpenLookup& lookup, bool guess, TSeenLines* seen, char* buffer) const
     {
-        const double key = TSortedLines::KeyOfTarget(lookup.Target.data());
+        const double key = TSortedLines::KeyOf(lookup.Target.data());
         if (seen != nullptr) {
             Lines.Narrow(lookup.Target.data(), key, *seen, lookup.From, lookup.Upper);
         }
@@ -686,13 +690,10 @@ private:
         if (high - low <= kWindowBytes) {
             return {low, high - low, buffer, 0};
         }
-        const double share =
-            guess && lookup.Upper.Key > lookup.From.Key
-                ? std::clamp((key - lookup.From.Key) / (lookup.Upper.Key - lookup.From.Key), 0.0,
-                             1.0)
-                : 0.5;
         const std::size_t middle =
-            low + static_cast<std::size_t>(share * static_cast<double>(high - low));
+            guess && lookup.Upper.Key > lookup.From.Key
+                ? Interpolate(low, high, key, lookup.From.Key, lookup.Upper.Key)
+                : low + (high - low) / 2;
         const std::size_t start =
             std::clamp(middle - std::min(middle, kWindowBytes / 2), low, high - kWindowBytes);
         return {start, kWindowBytes, buffer, 0};
@@ -819,15 +820,6 @@ private:
     bool LowerCase = false;
 };
 
-std::uint64_t KeyOfDigits(const char* digits, std::size_t count) noexcept
-{
-    std::uint64_t key = 0;
-    for (std::size_t index = 0; index < count; ++index) {
-        key = key << 4 | static_cast<std::uint64_t>(DigitValue(digits[index]));
-    }
-    return key;
-}
-
 // Hands the keys of a corpus's entries on in order, and refuses a corpus whose keys go down.
 class TOrderedKeys final
 {
@@ -867,7 +859,7 @@ void ReadFileKeys(TReadDescriptor file, const std::string& path, const TKeySink&
     TOrderedKeys keys(onKey);
     std::size_t released = 0;
     lines.ForEach([&](const TLine& line, std::size_t start) {
-        keys.Take(KeyOfDigits(line.Digits, 16), line.Count, subject);
+        keys.Take(ValueOf(line.Digits, 16), line.Count, subject);
         if (start >= released + kReleaseBytes) {
             // The pages read stay in the page cache, but no longer count as the build's own.
             released = start;
@@ -897,7 +889,7 @@ void ReadRangeKeys(TReadDescriptor folder, const std::string& path, const TKeySi
         lines.CheckEnds();
         lines.ForEach([&](const TLine& line, std::size_t) {
             keys.Take(std::uint64_t{prefix} << (64 - 4 * kPrefixDigits) |
-                          KeyOfDigits(line.Digits, 16 - kPrefixDigits),
+                          ValueOf(line.Digits, 16 - kPrefixDigits),
                       line.Count, subject);
         });
         if ((prefix + 1) % kProgressRanges == 0 && progress) {
