@@ -1,6 +1,7 @@
 #include "engine/unitBreachCorpus.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <mutex>
 #include <numeric>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -38,8 +40,9 @@ constexpr std::size_t kScanBytes = 256;
 constexpr int kInterpolationProbes = 6;
 // A range file holds about a thousand lines; anything far larger is not one.
 constexpr off_t kMaxRangeFileBytes = 64 << 20;
-// Progress is told, and the pages read let go, every so many bytes of a single file.
-constexpr std::size_t kReleaseBytes = 64 << 20;
+// A single file is read in blocks of this size when it is walked whole, and progress told
+// after each.
+constexpr std::size_t kReadBlockBytes = std::size_t{4} << 20;
 // Bytes of a line in a real corpus, on average: the hash (or its suffix), a count of two or
 // three digits and CR LF.
 constexpr std::uint64_t kFileLineBytes = 44;
@@ -582,7 +585,7 @@ public:
     TBreachFile(TReadDescriptor file, const std::string& path)
         : Path(path),
           Subject("The breach list " + path),
-          Mapping(std::move(file), "the breach list", path, TMappedAccess::Random),
+          Mapping(std::move(file), "the breach list", path),
           Lines(Mapping.Bytes(), kHashDigits, Subject)
     {
         Lines.CheckEnds();
@@ -848,29 +851,59 @@ private:
     std::uint64_t Count = 0;
 };
 
-void ReadFileKeys(TReadDescriptor file, const std::string& path, const TKeySink& onKey,
-                  const TBuildProgress& progress)
+// Read, not mapped: a file cut short during the walk ends it with the reason, where a page of
+// a mapping no longer there would end the program.
+void ReadFileKeys(TReadDescriptor file, const std::string& path, std::uint64_t size,
+                  const TKeySink& onKey, const TBuildProgress& progress)
 {
     const std::string subject = "The breach list " + path;
-    const TMappedFile mapping(std::move(file), "the breach list", path, TMappedAccess::Sequential);
-    const TSortedLines lines(mapping.Bytes(), kHashDigits, subject);
-    lines.CheckEnds();
-    const double size = static_cast<double>(mapping.Bytes().size());
+    ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     TOrderedKeys keys(onKey);
-    std::size_t released = 0;
-    lines.ForEach([&](const TLine& line, std::size_t start) {
-        keys.Take(ValueOf(line.Digits, 16), line.Count, subject);
-        if (start >= released + kReleaseBytes) {
-            // The pages read stay in the page cache, but no longer count as the build's own.
-            released = start;
-            mapping.Release(released);
-            if (progress) {
-                const double done = static_cast<double>(keys.Taken());
-                progress(keys.Taken(),
-                         static_cast<std::uint64_t>(done * size / static_cast<double>(start)));
+    std::string block;       // whole lines, then the start of a line the next read completes
+    std::uint64_t base = 0;  // where block starts in the file
+    for (bool atEnd = false; !atEnd;) {
+        const std::size_t carried = block.size();
+        block.resize(carried + kReadBlockBytes);
+        ssize_t got = 0;
+        do {
+            got = ::read(file.Get(), block.data() + carried, kReadBlockBytes);
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) {
+            throw TBreachListError("Cannot read the breach list " + path + ": " +
+                                   std::strerror(errno));
+        }
+        block.resize(carried + static_cast<std::size_t>(got));
+        atEnd = got == 0;
+        std::size_t whole = block.size();
+        if (!atEnd) {
+            const std::size_t lineFeed = block.rfind('\n');
+            whole = lineFeed == std::string::npos ? 0 : lineFeed + 1;
+            if (whole == 0 && block.size() <= kMaxLineBytes) {
+                continue;  // a short read in the middle of the first line
+            }
+            if (whole == 0) {
+                whole = block.size();  // no line is this long: parsing names the fault
             }
         }
-    });
+        if (whole == 0 && base > 0) {
+            break;
+        }
+        const TSortedLines lines(std::string_view(block).substr(0, whole), kHashDigits, subject,
+                                 base);
+        if (base == 0) {
+            lines.CheckEnds();
+        }
+        lines.ForEach([&](const TLine& line, std::size_t) {
+            keys.Take(ValueOf(line.Digits, 16), line.Count, subject);
+        });
+        block.erase(0, whole);
+        base += whole;
+        if (progress) {
+            const double done = static_cast<double>(keys.Taken());
+            progress(keys.Taken(), static_cast<std::uint64_t>(done * static_cast<double>(size) /
+                                                              static_cast<double>(base)));
+        }
+    }
     if (progress) {
         progress(keys.Taken(), keys.Taken());
     }
@@ -914,8 +947,11 @@ void ReadCorpusKeys(const std::string& path, const TKeySink& onKey, const TBuild
     }
     if (S_ISDIR(status.st_mode)) {
         ReadRangeKeys(std::move(source), path, onKey, progress);
+    } else if (S_ISREG(status.st_mode)) {
+        ReadFileKeys(std::move(source), path, static_cast<std::uint64_t>(status.st_size), onKey,
+                     progress);
     } else {
-        ReadFileKeys(std::move(source), path, onKey, progress);
+        throw TBreachListError("Cannot read the breach list " + path + ": not a regular file");
     }
 }
 

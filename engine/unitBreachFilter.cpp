@@ -282,7 +282,7 @@ class TBreachFilter final : public TBreachList
 {
 public:
     TBreachFilter(TReadDescriptor file, const std::string& path)
-        : Mapping(std::move(file), "the breach filter", path, TMappedAccess::Random)
+        : Mapping(std::move(file), "the breach filter", path)
     {
         const std::string_view bytes = Mapping.Bytes();
         const std::string subject = "The breach filter " + path;

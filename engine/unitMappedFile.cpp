@@ -52,8 +52,7 @@ TReadDescriptor OpenForReading(int folder, const std::string& name, std::string_
     return TReadDescriptor(descriptor);
 }
 
-TMappedFile::TMappedFile(TReadDescriptor file, std::string_view what, const std::string& path,
-                         TMappedAccess access)
+TMappedFile::TMappedFile(TReadDescriptor file, std::string_view what, const std::string& path)
     : File(std::move(file))
 {
     struct stat status
@@ -79,17 +78,8 @@ TMappedFile::TMappedFile(TReadDescriptor file, std::string_view what, const std:
     Data = static_cast<const char*>(data);
     Size = static_cast<std::size_t>(status.st_size);
     // A lookup touches a few scattered pages: reading ahead around each would multiply the
-    // reads from disk. A walk through the whole file wants the opposite.
-    ::madvise(data, Size, access == TMappedAccess::Random ? MADV_RANDOM : MADV_SEQUENTIAL);
-}
-
-void TMappedFile::Release(std::size_t offset) const noexcept
-{
-    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    const std::size_t length = std::min(offset, Size) / page * page;
-    if (length > 0) {
-        ::madvise(const_cast<char*>(Data), length, MADV_DONTNEED);
-    }
+    // reads from disk.
+    ::madvise(data, Size, MADV_RANDOM);
 }
 
 TMappedFile::~TMappedFile()

@@ -29,21 +29,13 @@ private:
 [[nodiscard]] TReadDescriptor OpenForReading(int folder, const std::string& name,
                                              std::string_view what, const std::string& shown);
 
-// How the pages of a mapping will be read, so that the kernel reads ahead or not.
-enum class TMappedAccess
-{
-    Random,
-    Sequential,
-};
-
 // A regular file mapped read-only for the life of the object; an empty file maps to no bytes.
 // Lookups through it never copy the file.
 class TMappedFile final
 {
 public:
     // what names the kind of file in messages ("the breach list"). Throws TBreachListError.
-    TMappedFile(TReadDescriptor file, std::string_view what, const std::string& path,
-                TMappedAccess access);
+    TMappedFile(TReadDescriptor file, std::string_view what, const std::string& path);
     ~TMappedFile();
     TMappedFile(const TMappedFile&) = delete;
     TMappedFile& operator=(const TMappedFile&) = delete;
@@ -51,9 +43,6 @@ public:
     [[nodiscard]] std::string_view Bytes() const noexcept { return {Data, Size}; }
     // The file, still open, for reads beside the mapping.
     [[nodiscard]] int Descriptor() const noexcept { return File.Get(); }
-    // Takes the pages wholly before offset out of the process until they are read again; the
-    // bytes stay the same.
-    void Release(std::size_t offset) const noexcept;
 
 private:
     TReadDescriptor File;

@@ -430,6 +430,32 @@ TEST(BuildBreachFilter, RefusesABrokenCorpusWritingNothing)
     }
 }
 
+// Cut short by another program while the build reads it: the build says so and writes nothing,
+// where reading through a mapping ended the program on pages no longer there.
+TEST(BuildBreachFilter, TellsASourceCutShortDuringTheBuild)
+{
+    const TTempFolder folder;
+    const std::string corpus = folder.File("corpus.txt");
+    const std::string text = CorpusText(RandomEntries(200000, 3), {});
+    ASSERT_GT(text.size(), std::size_t{8} << 20);  // read in more than one piece
+    WriteText(corpus, text);
+    const std::string filter = folder.File("corpus.filter");
+    // In the middle of a line well past what has been read.
+    const std::size_t cut = text.find('\n', text.size() * 3 / 4) + 10;
+    bool cutShort = false;
+    const std::string error = ErrorOf([&] {
+        BuildBreachFilter(corpus, filter, [&](std::uint64_t, std::uint64_t) {
+            if (!cutShort) {
+                std::filesystem::resize_file(corpus, cut);
+                cutShort = true;
+            }
+        });
+    });
+    EXPECT_TRUE(cutShort);
+    EXPECT_EQ(error, "The breach list " + corpus + " is truncated: its last line is incomplete.");
+    EXPECT_FALSE(std::filesystem::exists(filter));
+}
+
 TEST(OpenBreachList, RefusesATruncatedOrDamagedFilter)
 {
     const TTempFolder folder;
