@@ -1,14 +1,19 @@
 #include "engine/unitBreachFilter.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cassert>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <utility>
 
 #include "engine/unitBreachCorpus.h"
+#include "engine/unitPositionedReads.h"
 #include "model/unitCRC32.h"
 #include "support/unitSafeFiles.h"
 
@@ -254,7 +259,7 @@ TLayout PeelPartition(const std::vector<std::uint64_t>& keys, std::uint64_t& see
 struct TPartition
 {
     TLayout Layout;
-    const char* Fingerprints = nullptr;
+    std::uint64_t Fingerprints = 0;  // where they start in the file
 };
 
 TLayout ReadLayout(const char* entry) noexcept
@@ -282,10 +287,12 @@ class TBreachFilter final : public TBreachList
 {
 public:
     TBreachFilter(TReadDescriptor file, const std::string& path)
-        : Mapping(std::move(file), "the breach filter", path)
+        : Path(path),
+          Subject("The breach filter " + path),
+          Mapping(std::move(file), "the breach filter", path)
     {
         const std::string_view bytes = Mapping.Bytes();
-        const std::string subject = "The breach filter " + path;
+        const std::string& subject = Subject;
         if (bytes.size() < kHeaderSize) {
             throw TBreachListError(subject + " is truncated.");
         }
@@ -316,7 +323,7 @@ public:
             if (!IsSound(partition.Layout)) {
                 throw TBreachListError(subject + " is damaged.");
             }
-            partition.Fingerprints = bytes.data() + end;
+            partition.Fingerprints = end;
             end += 2 * partition.Layout.ArrayLength;
         }
         if (bytes.size() != end) {
@@ -325,7 +332,53 @@ public:
         }
     }
 
+    // Read rather than through the mapping: a filter cut short by another program while the
+    // window holds it open is told, where a page of the mapping no longer there would end the
+    // program.
     std::optional<TLeak> Find(const TSha1Digest& hash) const override
+    {
+        return LookUp(hash, [this](std::uint64_t offset) {
+            char slot[2] = {};
+            TPositionedRead read{offset, sizeof slot, slot, 0};
+            TPositionedReads oneByOne(false);
+            if (const int error = oneByOne.ReadAll(Mapping.Descriptor(), {&read, 1}); error != 0) {
+                throw TBreachListError("Cannot read the breach filter " + Path + ": " +
+                                       std::strerror(error));
+            }
+            if (read.Done != read.Length) {
+                throw CutShort();
+            }
+            return Get<std::uint16_t>(slot);
+        });
+    }
+
+    // Through the mapping: reading each hash's slots costs several times as much. A filter cut
+    // short before the batch is told; one cut short during it still ends the program.
+    void FindEach(std::span<const TSha1Digest> hashes,
+                  std::span<std::optional<TLeak>> found) const override
+    {
+        struct stat status
+        {
+        };
+        if (::fstat(Mapping.Descriptor(), &status) != 0) {
+            throw TBreachListError("Cannot read the breach filter " + Path + ": " +
+                                   std::strerror(errno));
+        }
+        if (static_cast<std::uint64_t>(status.st_size) < Mapping.Bytes().size()) {
+            throw CutShort();
+        }
+        const char* const bytes = Mapping.Bytes().data();
+        for (std::size_t index = 0; index < hashes.size(); ++index) {
+            found[index] = LookUp(hashes[index], [bytes](std::uint64_t offset) {
+                return Get<std::uint16_t>(bytes + offset);
+            });
+        }
+    }
+
+private:
+    // The answer for hash, its three fingerprints read by slotAt (their place in the file).
+    template <typename TSlotAt>
+    std::optional<TLeak> LookUp(const TSha1Digest& hash, TSlotAt&& slotAt) const
     {
         const std::uint64_t key = LeadingKey(hash);
         const TPartition& partition = Partitions[PartitionOf(key, PartitionBits)];
@@ -334,18 +387,23 @@ public:
         }
         const std::uint64_t mixed = Mix(key + partition.Layout.Seed);
         const std::array<std::uint64_t, 3> slots = Slots(mixed, partition.Layout);
-        const char* const fingerprints = partition.Fingerprints;
+        const std::uint64_t fingerprints = partition.Fingerprints;
         const auto combined = static_cast<std::uint16_t>(
-            Fingerprint(mixed) ^ Get<std::uint16_t>(fingerprints + 2 * slots[0]) ^
-            Get<std::uint16_t>(fingerprints + 2 * slots[1]) ^
-            Get<std::uint16_t>(fingerprints + 2 * slots[2]));
+            Fingerprint(mixed) ^ slotAt(fingerprints + 2 * slots[0]) ^
+            slotAt(fingerprints + 2 * slots[1]) ^ slotAt(fingerprints + 2 * slots[2]));
         if (combined != 0) {
             return std::nullopt;
         }
         return TLeak{TLeakSource::Filter, std::nullopt, {}};
     }
 
-private:
+    TBreachListError CutShort() const
+    {
+        return TBreachListError(Subject + " is truncated: it was cut short while in use.");
+    }
+
+    const std::string Path;
+    const std::string Subject;
     const TMappedFile Mapping;
     std::uint32_t PartitionBits = 0;
     std::vector<TPartition> Partitions;

@@ -61,6 +61,20 @@ TSha1Digest Above(TSha1Digest hash)
 }
 
 // Every entry found with its count, and the hashes around entries not found.
+// The answers to entries' hashes, looked up as one batch.
+std::vector<std::optional<TLeak>> FindAll(const TBreachList& list,
+                                          const std::vector<TBreachEntry>& entries)
+{
+    std::vector<TSha1Digest> hashes;
+    hashes.reserve(entries.size());
+    for (const TBreachEntry& entry : entries) {
+        hashes.push_back(entry.Hash);
+    }
+    std::vector<std::optional<TLeak>> found(hashes.size());
+    list.FindEach(hashes, found);
+    return found;
+}
+
 void ExpectFindsExactly(const TBreachList& list, const std::vector<TBreachEntry>& entries,
                         TLeakSource source)
 {
@@ -259,25 +273,32 @@ TEST(OpenBreachList, FindsEveryEntryOfAFileNotSpreadAsHashesAre)
     ExpectFindsExactly(*OpenBreachList(path), entries, TLeakSource::Corpus);
 }
 
-// Cut short by another program while in use (a download started again over it): a batch and
-// a single lookup say so rather than answer from what is left or fault on pages no longer there.
+// Cut short by another program while in use (a download or a build started again over it):
+// a batch and a single lookup say so rather than answer from what is left or fault on pages
+// no longer there.
 TEST(OpenBreachList, LookupsTellAFileCutShortWhileInUse)
 {
     const TTempFolder folder;
     const std::vector<TBreachEntry> entries = PasswordEntries(3000);
-    const std::string path = folder.File("corpus.txt");
-    WriteText(path, CorpusText(entries, {}));
-    const std::unique_ptr<TBreachList> list = OpenBreachList(path);
-    std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
-    std::vector<TSha1Digest> batch;
-    for (const TBreachEntry& entry : entries) {
-        batch.push_back(entry.Hash);
+    const std::string corpus = folder.File("corpus.txt");
+    WriteText(corpus, CorpusText(entries, {}));
+    const std::string filter = folder.File("corpus.filter");
+    BuildBreachFilter(corpus, filter, {});
+    const struct
+    {
+        std::string path;
+        std::string subject;
+    } cases[] = {{corpus, "The breach list "}, {filter, "The breach filter "}};
+    for (const auto& c : cases) {
+        const std::unique_ptr<TBreachList> list = OpenBreachList(c.path);
+        // What is left of the filter holds none of its fingerprints.
+        std::filesystem::resize_file(
+            c.path, c.path == filter ? 64 : std::filesystem::file_size(c.path) / 2);
+        const std::string error =
+            c.subject + c.path + " is truncated: it was cut short while in use.";
+        EXPECT_EQ(ErrorOf([&] { (void)FindAll(*list, entries); }), error);
+        EXPECT_EQ(ErrorOf([&] { (void)list->Find(entries.back().Hash); }), error);
     }
-    std::vector<std::optional<TLeak>> found(batch.size());
-    EXPECT_EQ(ErrorOf([&] { list->FindEach(batch, found); }),
-              "The breach list " + path + " is truncated: it was cut short while in use.");
-    EXPECT_EQ(ErrorOf([&] { (void)list->Find(entries.back().Hash); }),
-              "The breach list " + path + " is truncated: it was cut short while in use.");
 }
 
 TEST(OpenBreachList, FindsEveryEntryOfARangeFolderInEitherCase)
@@ -355,10 +376,10 @@ TEST(BuildBreachFilter, FindsEveryEntryAndFewOthers)
     ExpectFindsExactly(*list, entries, TLeakSource::Filter);
     // 1/65,536 of absent hashes found: about 15 of a million. More than 40 would happen by
     // chance about once in a hundred million runs.
-    const std::vector<TBreachEntry> absent = RandomEntries(1000000, 99);
-    const auto found = std::count_if(absent.begin(), absent.end(), [&](const TBreachEntry& entry) {
-        return list->Find(entry.Hash).has_value();
-    });
+    const std::vector<std::optional<TLeak>> answers = FindAll(*list, RandomEntries(1000000, 99));
+    const auto found =
+        std::count_if(answers.begin(), answers.end(),
+                      [](const std::optional<TLeak>& leak) { return leak.has_value(); });
     EXPECT_LE(found, 40);
     EXPECT_GE(found, 1);  // zero would mean the fingerprints are not the ones looked up
 }
@@ -385,9 +406,11 @@ TEST(TBreachFilterWriter, FindsEveryKeyInItsOwnPartition)
     ExpectFindsExactly(*list, entries, TLeakSource::Filter);
     int inEmpty = 0;
     int elsewhere = 0;
-    for (const TBreachEntry& absent : RandomEntries(400000, 12)) {
-        const bool empty = absent.Hash[0] >= 0x30 && absent.Hash[0] < 0xC0;
-        (empty ? inEmpty : elsewhere) += list->Find(absent.Hash).has_value();
+    const std::vector<TBreachEntry> absent = RandomEntries(400000, 12);
+    const std::vector<std::optional<TLeak>> answers = FindAll(*list, absent);
+    for (std::size_t index = 0; index < absent.size(); ++index) {
+        const bool empty = absent[index].Hash[0] >= 0x30 && absent[index].Hash[0] < 0xC0;
+        (empty ? inEmpty : elsewhere) += answers[index].has_value();
     }
     EXPECT_EQ(inEmpty, 0);
     // Small partitions peel with room to spare, but the rate stays that of the fingerprints:
