@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 namespace kestrix {
 
@@ -167,7 +168,12 @@ bool ToolkitWillUseX(int argc, const char* const* argv)
     return Environment("WAYLAND_DISPLAY").empty() && Environment("XDG_SESSION_TYPE") != "wayland";
 }
 
-std::string CheckXDisplay()
+void TDisplayCloser::operator()(Display* display) const
+{
+    XCloseDisplay(display);
+}
+
+std::string CheckXDisplay(TDisplayConnection* kept)
 {
     const std::string_view name = Environment("DISPLAY");
     if (name.empty()) {
@@ -175,11 +181,13 @@ std::string CheckXDisplay()
     }
     // Made before any thread uses Xlib: the collector's and the toolkit's connections share it.
     XInitThreads();
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
+    TDisplayConnection display(XOpenDisplay(nullptr));
+    if (!display) {
         return "could not connect to display " + std::string(name);
     }
-    XCloseDisplay(display);
+    if (kept != nullptr) {
+        *kept = std::move(display);
+    }
     return {};
 }
 

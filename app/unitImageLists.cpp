@@ -1,10 +1,13 @@
 #include "app/unitImageLists.h"
 
-#include <QImageReader>
+#include <QByteArray>
+#include <QColorSpace>
+#include <QImage>
 #include <QPainter>
 #include <QPoint>
 
 #include "app/unitDeferredIcon.h"
+#include "app/unitPictureData.h"
 
 namespace kestrix {
 
@@ -31,25 +34,30 @@ struct TPictureFile
 
 QIcon EmbeddedPicture(const QString& file)
 {
-    // Read when first drawn or measured: most pictures belong to menus not yet opened, and
-    // reading them all took a third of the window's making before its first paint.
+    // Made when first drawn or measured: most pictures belong to menus not yet opened, and
+    // making them all took a third of the window's making before its first paint.
     return DeferredIcon([file] {
         QIcon picture;
         // Both added by hand: the toolkit looks for the larger file only on a dense primary
         // screen, and a window may be on another screen, or be drawn into a picture of another
         // density.
         for (const QString& name : {file, file + QStringLiteral("@2x")}) {
-            // Named as PNG and not guessed: a reader left to guess asks every image plugin
-            // whether it reads "png" before it takes the toolkit's own reader, which loads all
-            // of the plugins and their libraries.
-            QImageReader reader(QStringLiteral(":/icons/%1.png").arg(name), "png");
-            reader.setAutoDetectImageFormat(false);
-            QPixmap drawing = QPixmap::fromImageReader(&reader);
-            // In device pixels, as the icon keeps its sizes: left at the ratio its file name
-            // gives it, the larger drawing would count as the smaller size and be chosen for
-            // neither.
-            drawing.setDevicePixelRatio(1.0);
-            picture.addPixmap(drawing);
+            const TPictureData* data = FindPictureData(name.toStdString());
+            if (data == nullptr) {
+                continue;
+            }
+            QImage image(data->Pixels, data->Width, data->Height, data->BytesPerLine,
+                         static_cast<QImage::Format>(data->Format));
+            if (data->Colors != nullptr) {
+                image.setColorTable(QList<QRgb>(data->Colors, data->Colors + data->ColorCount));
+            }
+            if (data->ColorSpace != nullptr) {
+                image.setColorSpace(QColorSpace::fromIccProfile(QByteArray::fromRawData(
+                    reinterpret_cast<const char*>(data->ColorSpace), data->ColorSpaceSize)));
+            }
+            // In device pixels, as the icon keeps its sizes: at twice the ratio, the larger
+            // drawing would count as the smaller size and be chosen for neither.
+            picture.addPixmap(QPixmap::fromImage(image));
         }
         return picture;
     });

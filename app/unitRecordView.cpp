@@ -184,6 +184,9 @@ void NotifyCell(QAbstractItemView& view, const QModelIndex& index, QAccessible::
 TRecordView::TRecordView(TRecordModel* model, QWidget* parent)
     : QTreeView(parent), RecordModel(model)
 {
+    // Before the model: set afterwards, the mode lays out the rows and the header's captions
+    // at once, which showing the view does again.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     model->setParent(this);
     setModel(model);
     QItemSelectionModel* initial = selectionModel();
@@ -201,7 +204,6 @@ TRecordView::TRecordView(TRecordModel* model, QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setContextMenuPolicy(Qt::CustomContextMenu);
     header()->setSectionsMovable(false);

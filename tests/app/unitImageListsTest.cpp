@@ -1,4 +1,7 @@
+#include <QColorSpace>
+#include <QDir>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 
 #include <QtTest>
@@ -28,6 +31,31 @@ private slots:
         QVERIFY(ProgramIcon().availableSizes().contains(QSize(96, 96)));
     }
 
+    // The pictures built into the program are the pixels the toolkit reads from the files, at
+    // both sizes, indexed and colour-managed pictures included.
+    void BuiltPicturesAreTheFilesPixels()
+    {
+        const QDir folder(QStringLiteral(KESTRIX_PICTURES));
+        const QStringList files = folder.entryList({QStringLiteral("*.png")});
+        QVERIFY(files.size() > 60);
+        for (const QString& file : files) {
+            QString name = file.chopped(4);
+            const bool larger = name.endsWith(QStringLiteral("@2x"));
+            if (larger) {
+                name.chop(3);
+            }
+            QImageReader reader(folder.filePath(file), "png");
+            const QImage expected = QPixmap::fromImageReader(&reader).toImage();
+            const QList<QSize> sizes = EmbeddedPicture(name).availableSizes();
+            QCOMPARE(sizes.size(), 2);
+            const QImage built =
+                EmbeddedPicture(name).pixmap(larger ? sizes.at(1) : sizes.at(0), 1.0).toImage();
+            QCOMPARE(built.format(), expected.format());
+            QCOMPARE(built.colorSpace(), expected.colorSpace());
+            QVERIFY2(built == expected, qPrintable(file));
+        }
+    }
+
     // Drawn on a device of twice the density, a picture is its larger drawing, pixel for pixel.
     void DrawTakesTheDrawingForThePaintersDensity()
     {
@@ -38,7 +66,7 @@ private slots:
             QPainter painter(&image);
             ilSmall().Draw(painter, QPoint(0, 0), kSmallConfig);
         }
-        QImage larger(QStringLiteral(":/icons/config_16@2x.png"));
+        QImage larger(QStringLiteral(KESTRIX_PICTURES "/config_16@2x.png"));
         larger = larger.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         larger.setDevicePixelRatio(2.0);
         QCOMPARE(image, larger);
