@@ -15,7 +15,8 @@ constexpr unsigned char LowerAscii(unsigned char c)
 }
 
 // std::popcount, without the library call a build for every x86-64 processor makes of it:
-// the word walk counts bits at nearly every step.
+// the word walk counts bits at nearly every step. The compilers make the processor's own
+// instruction of it where a function is built for one that has it.
 constexpr int CountBits(std::uint32_t mask)
 {
     mask -= (mask >> 1) & 0x55555555U;
@@ -51,7 +52,7 @@ struct TWordIndex::TStorage
     std::vector<std::uint8_t> EdgeSymbols;
     std::vector<std::int32_t> NodeEntries;
     std::array<std::int32_t, 256> RootChildren{};
-    std::vector<std::uint32_t> ChildMasks;
+    std::vector<std::uint32_t> Steps;
 };
 
 TWordIndex::TWordIndex(std::string_view list) : Storage(std::make_unique<TStorage>())
@@ -172,14 +173,20 @@ TWordIndex::TWordIndex(std::string_view list) : Storage(std::make_unique<TStorag
     }
     Tables.RootChildren = Storage->RootChildren;
     if (symbolCount <= kMaskedSymbols) {
-        Storage->ChildMasks.resize(Storage->NodeEntries.size());
-        for (std::size_t node = 0; node < Storage->ChildMasks.size(); ++node) {
-            for (std::uint32_t edge = Storage->FirstEdge[node]; edge < Storage->FirstEdge[node + 1];
-                 ++edge) {
-                Storage->ChildMasks[node] |= std::uint32_t{1} << Storage->EdgeSymbols[edge];
+        const std::size_t nodeCount = Storage->NodeEntries.size();
+        Storage->Steps.resize(nodeCount * kStepWords);
+        for (std::size_t node = 0; node < nodeCount; ++node) {
+            const std::uint32_t firstEdge = Storage->FirstEdge[node];
+            std::uint32_t mask = 0;
+            for (std::uint32_t edge = firstEdge; edge < Storage->FirstEdge[node + 1]; ++edge) {
+                mask |= std::uint32_t{1} << Storage->EdgeSymbols[edge];
             }
+            std::uint32_t* const step = &Storage->Steps[node * kStepWords];
+            step[0] = mask;
+            step[1] = firstEdge + 1;
+            step[2] = static_cast<std::uint32_t>(Storage->NodeEntries[node]);
         }
-        Tables.ChildMasks = Storage->ChildMasks;
+        Tables.Steps = Storage->Steps;
     }
 }
 
@@ -187,7 +194,7 @@ TWordIndex::TWordIndex(const TTables& tables) : Tables(tables)
 {
     assert(Tables.Symbols.size() == 256 && Tables.RootChildren.size() == 256);
     assert(!Tables.WordStarts.empty() && Tables.FirstEdge.size() == Tables.NodeEntries.size() + 1);
-    assert(Tables.ChildMasks.empty() || Tables.ChildMasks.size() == Tables.NodeEntries.size());
+    assert(Tables.Steps.empty() || Tables.Steps.size() == Tables.NodeEntries.size() * kStepWords);
 }
 
 TWordIndex::~TWordIndex() = default;
@@ -203,15 +210,6 @@ std::string_view TWordIndex::GetWord(int index) const
 std::int32_t TWordIndex::Child(std::int32_t node, std::uint8_t symbol) const
 {
     const auto index = static_cast<std::size_t>(node);
-    if (!Tables.ChildMasks.empty()) {
-        const std::uint32_t mask = Tables.ChildMasks[index];
-        const std::uint32_t bit = std::uint32_t{1} << symbol;
-        if ((mask & bit) == 0) {
-            return kNone;
-        }
-        // The children before this one are the set bits below it.
-        return static_cast<std::int32_t>(Tables.FirstEdge[index]) + CountBits(mask & (bit - 1)) + 1;
-    }
     const auto begin = Tables.EdgeSymbols.begin() + Tables.FirstEdge[index];
     const auto end = Tables.EdgeSymbols.begin() + Tables.FirstEdge[index + 1];
     for (auto edge = begin; edge != end; ++edge) {
@@ -225,10 +223,13 @@ std::int32_t TWordIndex::Child(std::int32_t node, std::uint8_t symbol) const
 }
 
 // Every entry occurring in the text ends on the trie path from one of its positions, so
-// walking from each start meets them all.
+// walking from each start meets them all. Always inlined, so that the walk is built for the
+// processor its caller is built for.
 template <typename TOnMatch, typename TAskNow>
-void TWordIndex::ForEachMatch(std::string_view text, std::size_t minimumLength, TOnMatch&& onMatch,
-                              TAskNow&& askNow) const
+[[gnu::always_inline]] inline void TWordIndex::ForEachMatch(std::string_view text,
+                                                            std::size_t minimumLength,
+                                                            TOnMatch&& onMatch,
+                                                            TAskNow&& askNow) const
 {
     const std::size_t length = text.size();
     for (std::size_t start = 0; start < length && length - start >= minimumLength; ++start) {
@@ -240,28 +241,59 @@ void TWordIndex::ForEachMatch(std::string_view text, std::size_t minimumLength, 
 }
 
 template <typename TOnMatch>
-std::size_t TWordIndex::ForEachMatchAt(std::string_view text, std::size_t start,
-                                       std::size_t minimumLength, TOnMatch&& onMatch) const
+[[gnu::always_inline]] inline std::size_t TWordIndex::ForEachMatchAt(std::string_view text,
+                                                                     std::size_t start,
+                                                                     std::size_t minimumLength,
+                                                                     TOnMatch&& onMatch) const
 {
     const std::size_t length = text.size();
     std::int32_t node = Tables.RootChildren[static_cast<unsigned char>(text[start])];
+    if (node == kNone) {
+        return minimumLength;
+    }
     std::size_t position = start + 1;
-    while (node != kNone) {
+    if (!Tables.Steps.empty()) {
+        // One read of one place per step, the node's entry included.
+        const std::uint32_t* const steps = Tables.Steps.data();
+        for (;;) {
+            const std::uint32_t* const step = steps + static_cast<std::size_t>(node) * kStepWords;
+            if (const auto entry = static_cast<std::int32_t>(step[2]); entry != kNone) {
+                minimumLength = onMatch(start, position - start, entry);
+            }
+            if (position == length) {
+                return minimumLength;
+            }
+            // A byte beyond the symbols (kNoSymbol) tests a bit above the mask, which is clear.
+            const unsigned symbol =
+                Tables.Symbols[static_cast<unsigned char>(text[position])] & 63U;
+            const std::uint32_t mask = step[0];
+            if (((std::uint64_t{mask} >> symbol) & 1U) == 0) {
+                return minimumLength;
+            }
+            // The children before this one are the set bits below it.
+            node = static_cast<std::int32_t>(step[1]) +
+                   CountBits(mask & ((std::uint32_t{1} << symbol) - 1));
+            ++position;
+        }
+    }
+    for (;;) {
         const std::int32_t entry = Tables.NodeEntries[static_cast<std::size_t>(node)];
         if (entry != kNone) {
             minimumLength = onMatch(start, position - start, entry);
         }
         if (position == length) {
-            break;
+            return minimumLength;
         }
         const std::uint8_t symbol = Tables.Symbols[static_cast<unsigned char>(text[position])];
         if (symbol == kNoSymbol) {
-            break;
+            return minimumLength;
         }
         node = Child(node, symbol);
+        if (node == kNone) {
+            return minimumLength;
+        }
         ++position;
     }
-    return minimumLength;
 }
 
 std::string_view TWordIndex::FindLongestWord(std::string_view text) const
@@ -283,6 +315,11 @@ std::string_view TWordIndex::FindLongestWord(std::string_view text) const
     return bestEntry == kNone ? std::string_view() : GetWord(bestEntry);
 }
 
+// The walk counts bits at nearly every step: where the processor has an instruction for it, as
+// nearly all do, the count is one step instead of a dozen.
+#if defined(__x86_64__)
+[[gnu::target_clones("popcnt", "default")]]
+#endif
 bool TWordIndex::TakeWords(std::span<char> text,
                            const std::function<void(std::string_view word)>& onWord,
                            const std::function<bool()>& isAborted) const
