@@ -40,6 +40,48 @@ struct TMatch
     std::size_t Start;
 };
 
+// Where each node of a trie numbered level by level (its children the nodes firstEdge[node] + 1
+// .. firstEdge[node + 1]) goes in the order a walk reads best: the nodes up to kShallowDepth,
+// met by nearly every walk, stay as they are, all together; below them each node's children
+// stay together and in order, but come right after the descendants of their elder siblings,
+// depth first, so that a walk down a word mostly reads neighbouring places where the order of
+// levels scatters its steps over the whole table.
+std::vector<std::uint32_t> PlaceForWalking(std::span<const std::uint32_t> firstEdge)
+{
+    constexpr std::uint8_t kShallowDepth = 3;
+    const std::size_t nodeCount = firstEdge.size() - 1;
+    std::vector<std::uint8_t> depths(nodeCount, 0);  // beyond kShallowDepth, one more
+    std::size_t shallowEnd = nodeCount;
+    for (std::size_t node = 0; node < nodeCount; ++node) {
+        if (depths[node] > kShallowDepth) {
+            shallowEnd = std::min(shallowEnd, node);
+        }
+        for (std::uint32_t child = firstEdge[node] + 1; child <= firstEdge[node + 1]; ++child) {
+            depths[child] = std::min<std::uint8_t>(depths[node] + 1, kShallowDepth + 1);
+        }
+    }
+    std::vector<std::uint32_t> places(nodeCount, 0);
+    std::vector<std::uint32_t> pending;  // nodes whose children are yet to be placed, next last
+    for (std::size_t node = 0; node < shallowEnd; ++node) {
+        places[node] = static_cast<std::uint32_t>(node);
+        pending.push_back(static_cast<std::uint32_t>(shallowEnd - 1 - node));
+    }
+    for (auto next = static_cast<std::uint32_t>(shallowEnd); !pending.empty();) {
+        const std::uint32_t node = pending.back();
+        pending.pop_back();
+        if (depths[node] < kShallowDepth) {
+            continue;  // its children are shallow, already in place
+        }
+        for (std::uint32_t child = firstEdge[node] + 1; child <= firstEdge[node + 1]; ++child) {
+            places[child] = next++;
+        }
+        for (std::uint32_t child = firstEdge[node + 1]; child > firstEdge[node]; --child) {
+            pending.push_back(child);
+        }
+    }
+    return places;
+}
+
 }  // namespace
 
 // The arrays of an index built at run time, which its tables view.
@@ -53,6 +95,7 @@ struct TWordIndex::TStorage
     std::vector<std::int32_t> NodeEntries;
     std::array<std::int32_t, 256> RootChildren{};
     std::vector<std::uint32_t> Steps;
+    std::vector<std::int32_t> PairChildren;
 };
 
 TWordIndex::TWordIndex(std::string_view list) : Storage(std::make_unique<TStorage>())
@@ -173,20 +216,28 @@ TWordIndex::TWordIndex(std::string_view list) : Storage(std::make_unique<TStorag
     }
     Tables.RootChildren = Storage->RootChildren;
     if (symbolCount <= kMaskedSymbols) {
-        const std::size_t nodeCount = Storage->NodeEntries.size();
-        Storage->Steps.resize(nodeCount * kStepWords);
-        for (std::size_t node = 0; node < nodeCount; ++node) {
+        const std::vector<std::uint32_t> places = PlaceForWalking(Storage->FirstEdge);
+        Storage->Steps.resize(places.size() * kStepWords);
+        for (std::size_t node = 0; node < places.size(); ++node) {
             const std::uint32_t firstEdge = Storage->FirstEdge[node];
             std::uint32_t mask = 0;
             for (std::uint32_t edge = firstEdge; edge < Storage->FirstEdge[node + 1]; ++edge) {
                 mask |= std::uint32_t{1} << Storage->EdgeSymbols[edge];
             }
-            std::uint32_t* const step = &Storage->Steps[node * kStepWords];
+            std::uint32_t* const step = &Storage->Steps[places[node] * kStepWords];
             step[0] = mask;
-            step[1] = firstEdge + 1;
+            step[1] = mask != 0 ? places[firstEdge + 1] : 0;
             step[2] = static_cast<std::uint32_t>(Storage->NodeEntries[node]);
         }
         Tables.Steps = Storage->Steps;
+        Storage->PairChildren.assign(kMaskedSymbols * kMaskedSymbols, kNone);
+        for (std::uint8_t first = 0; first < symbolCount; ++first) {
+            const std::int32_t node = Child(0, first);
+            for (std::uint8_t second = 0; node != kNone && second < symbolCount; ++second) {
+                Storage->PairChildren[first * kMaskedSymbols + second] = Child(node, second);
+            }
+        }
+        Tables.PairChildren = Storage->PairChildren;
     }
 }
 
@@ -195,6 +246,8 @@ TWordIndex::TWordIndex(const TTables& tables) : Tables(tables)
     assert(Tables.Symbols.size() == 256 && Tables.RootChildren.size() == 256);
     assert(!Tables.WordStarts.empty() && Tables.FirstEdge.size() == Tables.NodeEntries.size() + 1);
     assert(Tables.Steps.empty() || Tables.Steps.size() == Tables.NodeEntries.size() * kStepWords);
+    assert(Tables.PairChildren.size() ==
+           (Tables.Steps.empty() ? 0 : kMaskedSymbols * kMaskedSymbols));
 }
 
 TWordIndex::~TWordIndex() = default;
@@ -253,8 +306,27 @@ template <typename TOnMatch>
     }
     std::size_t position = start + 1;
     if (!Tables.Steps.empty()) {
-        // One read of one place per step, the node's entry included.
+        // One read of one place per step, the node's entry included; the first two levels in
+        // one step, the first one's entry read beside it.
         const std::uint32_t* const steps = Tables.Steps.data();
+        if (const auto entry =
+                static_cast<std::int32_t>(steps[static_cast<std::size_t>(node) * kStepWords + 2]);
+            entry != kNone) {
+            minimumLength = onMatch(start, 1, entry);
+        }
+        if (position == length) {
+            return minimumLength;
+        }
+        const unsigned first = Tables.Symbols[static_cast<unsigned char>(text[start])];
+        const unsigned second = Tables.Symbols[static_cast<unsigned char>(text[position])];
+        if (second >= kMaskedSymbols) {
+            return minimumLength;
+        }
+        node = Tables.PairChildren[first * kMaskedSymbols + second];
+        if (node == kNone) {
+            return minimumLength;
+        }
+        ++position;
         for (;;) {
             const std::uint32_t* const step = steps + static_cast<std::size_t>(node) * kStepWords;
             if (const auto entry = static_cast<std::int32_t>(step[2]); entry != kNone) {

@@ -23,7 +23,8 @@ public:
     // symbols, the kStepWords words of Steps from i * kStepWords hold all a walk needs from
     // node i in one place: its child mask, where bit s tells whether it has a child of symbol
     // s, so that a child is found by counting bits rather than by looking through the edges;
-    // its first child; and its entry as in NodeEntries.
+    // its first child; and its entry as in NodeEntries. Below the first levels, Steps numbers
+    // the nodes in an order of its own, which suits walking down words.
     static constexpr std::size_t kStepWords = 3;
 
     struct TTables
@@ -36,6 +37,9 @@ public:
         std::span<const std::int32_t> NodeEntries;   // earliest entry ending at the node, or -1
         std::span<const std::int32_t> RootChildren;  // 256: byte of the text -> node, or -1
         std::span<const std::uint32_t> Steps;        // kStepWords a node, or none beyond 32 symbols
+        // With Steps: the node two symbols lead to (at 32 * first + second), or -1, so that a
+        // walk goes two levels down in one step.
+        std::span<const std::int32_t> PairChildren;
     };
 
     // list: entries separated by line feeds (a carriage return before one is dropped).
