@@ -40,6 +40,26 @@ struct TMatch
     std::size_t Start;
 };
 
+// Sorts matches met in the order of the text into the order of taking (longest first, then the
+// earlier entry, then the earlier start) by inserting each on one key that leaves the text's
+// order alone among equals: for a few matches, far fewer comparisons to guess wrong than a sort
+// that compares three fields.
+void SortFewMatches(std::span<TMatch> matches)
+{
+    const auto key = [](const TMatch& match) {
+        return (std::uint64_t{~match.Length} << 32) | static_cast<std::uint32_t>(match.Entry);
+    };
+    for (std::size_t next = 1; next < matches.size(); ++next) {
+        const TMatch moved = matches[next];
+        const std::uint64_t movedKey = key(moved);
+        std::size_t place = next;
+        for (; place > 0 && key(matches[place - 1]) > movedKey; --place) {
+            matches[place] = matches[place - 1];
+        }
+        matches[place] = moved;
+    }
+}
+
 // Where each node of a trie numbered level by level (its children the nodes firstEdge[node] + 1
 // .. firstEdge[node + 1]) goes in the order a walk reads best: the nodes up to kShallowDepth,
 // met by nearly every walk, stay as they are, all together; below them each node's children
@@ -454,12 +474,16 @@ bool TWordIndex::TakeWords(std::span<char> text,
     // the earlier entry, and of one word the first occurrence left.
     const std::span<TMatch> matches =
         spilled.empty() ? std::span<TMatch>(inPlace.data(), inPlaceCount) : std::span(spilled);
-    std::sort(matches.begin(), matches.end(), [](const TMatch& left, const TMatch& right) {
-        if (left.Length != right.Length) {
-            return left.Length > right.Length;
-        }
-        return left.Entry != right.Entry ? left.Entry < right.Entry : left.Start < right.Start;
-    });
+    if (spilled.empty()) {
+        SortFewMatches(matches);
+    } else {
+        std::sort(matches.begin(), matches.end(), [](const TMatch& left, const TMatch& right) {
+            if (left.Length != right.Length) {
+                return left.Length > right.Length;
+            }
+            return left.Entry != right.Entry ? left.Entry < right.Entry : left.Start < right.Start;
+        });
+    }
     for (const TMatch& match : matches) {
         if (askNow()) {
             return false;
