@@ -408,8 +408,9 @@ std::string_view TWordIndex::FindLongestWord(std::string_view text) const
 }
 
 // The walk counts bits at nearly every step: where the processor has an instruction for it, as
-// nearly all do, the count is one step instead of a dozen.
-#if defined(__x86_64__)
+// nearly all do, the count is one step instead of a dozen. The build for ThreadSanitizer keeps
+// to one version: the loader runs the code that picks one before that checker is ready for it.
+#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
 [[gnu::target_clones("popcnt", "default")]]
 #endif
 bool TWordIndex::TakeWords(std::span<char> text,
