@@ -55,7 +55,8 @@ void WriteWordIndex(std::ostream& out, std::string_view list)
     WriteArray(out, "std::uint8_t", "kEdgeSymbols", tables.EdgeSymbols);
     WriteArray(out, "std::int32_t", "kNodeEntries", tables.NodeEntries);
     WriteArray(out, "std::int32_t", "kRootChildren", tables.RootChildren);
-    WriteArray(out, "std::uint32_t", "kChildMasks", tables.ChildMasks);
+    WriteArray(out, "std::uint32_t", "kSteps", tables.Steps);
+    WriteArray(out, "std::int32_t", "kPairChildren", tables.PairChildren);
     out << "\n}  // namespace\n\n"
            "const TWordIndex& SharedWordIndex()\n{\n"
            "    static const TWordIndex index(TWordIndex::TTables{\n"
@@ -64,8 +65,8 @@ void WriteWordIndex(std::ostream& out, std::string_view list)
         << "},\n        {kSymbols, " << tables.Symbols.size() << "},\n        {kFirstEdge, "
         << tables.FirstEdge.size() << "},\n        {kEdgeSymbols, " << tables.EdgeSymbols.size()
         << "},\n        {kNodeEntries, " << tables.NodeEntries.size()
-        << "},\n        {kRootChildren, " << tables.RootChildren.size()
-        << "},\n        {kChildMasks, " << tables.ChildMasks.size()
+        << "},\n        {kRootChildren, " << tables.RootChildren.size() << "},\n        {kSteps, "
+        << tables.Steps.size() << "},\n        {kPairChildren, " << tables.PairChildren.size()
         << "},\n    });\n    return index;\n}\n\n}  // namespace kestrix\n";
 }
 

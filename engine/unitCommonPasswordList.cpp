@@ -87,8 +87,15 @@ std::optional<int> TCommonPasswordList::PrintablePair(std::string_view text)
 
 std::optional<int> TCommonPasswordList::Find(std::string_view text) const
 {
-    int first = 0;
-    int last = Count();
+    if (text.empty()) {
+        return std::nullopt;  // no entry is empty
+    }
+    // Only the entries sharing its first byte or two can be the text: most of the search done.
+    const std::optional<int> pair = PrintablePair(text);
+    const TRange range =
+        pair ? PrintablePairRanges[*pair] : FirstByteRanges[static_cast<unsigned char>(text[0])];
+    int first = range.First;
+    int last = range.Last;
     while (first < last) {
         const int middle = first + (last - first) / 2;
         const std::string_view entry = GetEntry(middle);

@@ -377,13 +377,15 @@ void TRunFinder::SetLength(std::size_t start, std::size_t length)
 
 std::size_t TRunFinder::FindLongestInPlace() const
 {
+    // Without a branch on the lengths, which the processor would guess wrong at every longer
+    // run of a random password.
     std::size_t best = 1;
     std::size_t bestStart = Text.size();
     for (std::size_t start = 0; start < Text.size(); ++start) {
-        if (Lengths[start] > best) {
-            best = Lengths[start];
-            bestStart = start;
-        }
+        const std::size_t length = Lengths[start];
+        const bool longer = length > best;
+        best = longer ? length : best;
+        bestStart = longer ? start : bestStart;
     }
     return bestStart;
 }

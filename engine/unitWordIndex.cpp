@@ -15,7 +15,8 @@ constexpr unsigned char LowerAscii(unsigned char c)
 }
 
 // std::popcount, without the library call a build for every x86-64 processor makes of it:
-// the word walk counts bits at nearly every step.
+// the word walk counts bits at nearly every step. The compilers make the processor's own
+// instruction of it where a function is built for one that has it.
 constexpr int CountBits(std::uint32_t mask)
 {
     mask -= (mask >> 1) & 0x55555555U;
@@ -39,6 +40,68 @@ struct TMatch
     std::size_t Start;
 };
 
+// Sorts matches met in the order of the text into the order of taking (longest first, then the
+// earlier entry, then the earlier start) by inserting each on one key that leaves the text's
+// order alone among equals: for a few matches, far fewer comparisons to guess wrong than a sort
+// that compares three fields.
+void SortFewMatches(std::span<TMatch> matches)
+{
+    const auto key = [](const TMatch& match) {
+        return (std::uint64_t{~match.Length} << 32) | static_cast<std::uint32_t>(match.Entry);
+    };
+    for (std::size_t next = 1; next < matches.size(); ++next) {
+        const TMatch moved = matches[next];
+        const std::uint64_t movedKey = key(moved);
+        std::size_t place = next;
+        for (; place > 0 && key(matches[place - 1]) > movedKey; --place) {
+            matches[place] = matches[place - 1];
+        }
+        matches[place] = moved;
+    }
+}
+
+// Where each node of a trie numbered level by level (its children the nodes firstEdge[node] + 1
+// .. firstEdge[node + 1]) goes in the order a walk reads best: the nodes up to kShallowDepth,
+// met by nearly every walk, stay as they are, all together; below them each node's children
+// stay together and in order, but come right after the descendants of their elder siblings,
+// depth first, so that a walk down a word mostly reads neighbouring places where the order of
+// levels scatters its steps over the whole table.
+std::vector<std::uint32_t> PlaceForWalking(std::span<const std::uint32_t> firstEdge)
+{
+    constexpr std::uint8_t kShallowDepth = 3;
+    const std::size_t nodeCount = firstEdge.size() - 1;
+    std::vector<std::uint8_t> depths(nodeCount, 0);  // beyond kShallowDepth, one more
+    std::size_t shallowEnd = nodeCount;
+    for (std::size_t node = 0; node < nodeCount; ++node) {
+        if (depths[node] > kShallowDepth) {
+            shallowEnd = std::min(shallowEnd, node);
+        }
+        for (std::uint32_t child = firstEdge[node] + 1; child <= firstEdge[node + 1]; ++child) {
+            depths[child] = std::min<std::uint8_t>(depths[node] + 1, kShallowDepth + 1);
+        }
+    }
+    std::vector<std::uint32_t> places(nodeCount, 0);
+    std::vector<std::uint32_t> pending;  // nodes whose children are yet to be placed, next last
+    for (std::size_t node = 0; node < shallowEnd; ++node) {
+        places[node] = static_cast<std::uint32_t>(node);
+        pending.push_back(static_cast<std::uint32_t>(shallowEnd - 1 - node));
+    }
+    for (auto next = static_cast<std::uint32_t>(shallowEnd); !pending.empty();) {
+        const std::uint32_t node = pending.back();
+        pending.pop_back();
+        if (depths[node] < kShallowDepth) {
+            continue;  // its children are shallow, already in place
+        }
+        for (std::uint32_t child = firstEdge[node] + 1; child <= firstEdge[node + 1]; ++child) {
+            places[child] = next++;
+        }
+        for (std::uint32_t child = firstEdge[node + 1]; child > firstEdge[node]; --child) {
+            pending.push_back(child);
+        }
+    }
+    return places;
+}
+
 }  // namespace
 
 // The arrays of an index built at run time, which its tables view.
@@ -51,7 +114,8 @@ struct TWordIndex::TStorage
     std::vector<std::uint8_t> EdgeSymbols;
     std::vector<std::int32_t> NodeEntries;
     std::array<std::int32_t, 256> RootChildren{};
-    std::vector<std::uint32_t> ChildMasks;
+    std::vector<std::uint32_t> Steps;
+    std::vector<std::int32_t> PairChildren;
 };
 
 TWordIndex::TWordIndex(std::string_view list) : Storage(std::make_unique<TStorage>())
@@ -172,14 +236,28 @@ TWordIndex::TWordIndex(std::string_view list) : Storage(std::make_unique<TStorag
     }
     Tables.RootChildren = Storage->RootChildren;
     if (symbolCount <= kMaskedSymbols) {
-        Storage->ChildMasks.resize(Storage->NodeEntries.size());
-        for (std::size_t node = 0; node < Storage->ChildMasks.size(); ++node) {
-            for (std::uint32_t edge = Storage->FirstEdge[node]; edge < Storage->FirstEdge[node + 1];
-                 ++edge) {
-                Storage->ChildMasks[node] |= std::uint32_t{1} << Storage->EdgeSymbols[edge];
+        const std::vector<std::uint32_t> places = PlaceForWalking(Storage->FirstEdge);
+        Storage->Steps.resize(places.size() * kStepWords);
+        for (std::size_t node = 0; node < places.size(); ++node) {
+            const std::uint32_t firstEdge = Storage->FirstEdge[node];
+            std::uint32_t mask = 0;
+            for (std::uint32_t edge = firstEdge; edge < Storage->FirstEdge[node + 1]; ++edge) {
+                mask |= std::uint32_t{1} << Storage->EdgeSymbols[edge];
+            }
+            std::uint32_t* const step = &Storage->Steps[places[node] * kStepWords];
+            step[0] = mask;
+            step[1] = mask != 0 ? places[firstEdge + 1] : 0;
+            step[2] = static_cast<std::uint32_t>(Storage->NodeEntries[node]);
+        }
+        Tables.Steps = Storage->Steps;
+        Storage->PairChildren.assign(kMaskedSymbols * kMaskedSymbols, kNone);
+        for (std::uint8_t first = 0; first < symbolCount; ++first) {
+            const std::int32_t node = Child(0, first);
+            for (std::uint8_t second = 0; node != kNone && second < symbolCount; ++second) {
+                Storage->PairChildren[first * kMaskedSymbols + second] = Child(node, second);
             }
         }
-        Tables.ChildMasks = Storage->ChildMasks;
+        Tables.PairChildren = Storage->PairChildren;
     }
 }
 
@@ -187,7 +265,9 @@ TWordIndex::TWordIndex(const TTables& tables) : Tables(tables)
 {
     assert(Tables.Symbols.size() == 256 && Tables.RootChildren.size() == 256);
     assert(!Tables.WordStarts.empty() && Tables.FirstEdge.size() == Tables.NodeEntries.size() + 1);
-    assert(Tables.ChildMasks.empty() || Tables.ChildMasks.size() == Tables.NodeEntries.size());
+    assert(Tables.Steps.empty() || Tables.Steps.size() == Tables.NodeEntries.size() * kStepWords);
+    assert(Tables.PairChildren.size() ==
+           (Tables.Steps.empty() ? 0 : kMaskedSymbols * kMaskedSymbols));
 }
 
 TWordIndex::~TWordIndex() = default;
@@ -203,15 +283,6 @@ std::string_view TWordIndex::GetWord(int index) const
 std::int32_t TWordIndex::Child(std::int32_t node, std::uint8_t symbol) const
 {
     const auto index = static_cast<std::size_t>(node);
-    if (!Tables.ChildMasks.empty()) {
-        const std::uint32_t mask = Tables.ChildMasks[index];
-        const std::uint32_t bit = std::uint32_t{1} << symbol;
-        if ((mask & bit) == 0) {
-            return kNone;
-        }
-        // The children before this one are the set bits below it.
-        return static_cast<std::int32_t>(Tables.FirstEdge[index]) + CountBits(mask & (bit - 1)) + 1;
-    }
     const auto begin = Tables.EdgeSymbols.begin() + Tables.FirstEdge[index];
     const auto end = Tables.EdgeSymbols.begin() + Tables.FirstEdge[index + 1];
     for (auto edge = begin; edge != end; ++edge) {
@@ -225,10 +296,13 @@ std::int32_t TWordIndex::Child(std::int32_t node, std::uint8_t symbol) const
 }
 
 // Every entry occurring in the text ends on the trie path from one of its positions, so
-// walking from each start meets them all.
+// walking from each start meets them all. Always inlined, so that the walk is built for the
+// processor its caller is built for.
 template <typename TOnMatch, typename TAskNow>
-void TWordIndex::ForEachMatch(std::string_view text, std::size_t minimumLength, TOnMatch&& onMatch,
-                              TAskNow&& askNow) const
+[[gnu::always_inline]] inline void TWordIndex::ForEachMatch(std::string_view text,
+                                                            std::size_t minimumLength,
+                                                            TOnMatch&& onMatch,
+                                                            TAskNow&& askNow) const
 {
     const std::size_t length = text.size();
     for (std::size_t start = 0; start < length && length - start >= minimumLength; ++start) {
@@ -240,28 +314,78 @@ void TWordIndex::ForEachMatch(std::string_view text, std::size_t minimumLength, 
 }
 
 template <typename TOnMatch>
-std::size_t TWordIndex::ForEachMatchAt(std::string_view text, std::size_t start,
-                                       std::size_t minimumLength, TOnMatch&& onMatch) const
+[[gnu::always_inline]] inline std::size_t TWordIndex::ForEachMatchAt(std::string_view text,
+                                                                     std::size_t start,
+                                                                     std::size_t minimumLength,
+                                                                     TOnMatch&& onMatch) const
 {
     const std::size_t length = text.size();
     std::int32_t node = Tables.RootChildren[static_cast<unsigned char>(text[start])];
+    if (node == kNone) {
+        return minimumLength;
+    }
     std::size_t position = start + 1;
-    while (node != kNone) {
+    if (!Tables.Steps.empty()) {
+        // One read of one place per step, the node's entry included; the first two levels in
+        // one step, the first one's entry read beside it.
+        const std::uint32_t* const steps = Tables.Steps.data();
+        if (const auto entry =
+                static_cast<std::int32_t>(steps[static_cast<std::size_t>(node) * kStepWords + 2]);
+            entry != kNone) {
+            minimumLength = onMatch(start, 1, entry);
+        }
+        if (position == length) {
+            return minimumLength;
+        }
+        const unsigned first = Tables.Symbols[static_cast<unsigned char>(text[start])];
+        const unsigned second = Tables.Symbols[static_cast<unsigned char>(text[position])];
+        if (second >= kMaskedSymbols) {
+            return minimumLength;
+        }
+        node = Tables.PairChildren[first * kMaskedSymbols + second];
+        if (node == kNone) {
+            return minimumLength;
+        }
+        ++position;
+        for (;;) {
+            const std::uint32_t* const step = steps + static_cast<std::size_t>(node) * kStepWords;
+            if (const auto entry = static_cast<std::int32_t>(step[2]); entry != kNone) {
+                minimumLength = onMatch(start, position - start, entry);
+            }
+            if (position == length) {
+                return minimumLength;
+            }
+            // A byte beyond the symbols (kNoSymbol) tests a bit above the mask, which is clear.
+            const unsigned symbol =
+                Tables.Symbols[static_cast<unsigned char>(text[position])] & 63U;
+            const std::uint32_t mask = step[0];
+            if (((std::uint64_t{mask} >> symbol) & 1U) == 0) {
+                return minimumLength;
+            }
+            // The children before this one are the set bits below it.
+            node = static_cast<std::int32_t>(step[1]) +
+                   CountBits(mask & ((std::uint32_t{1} << symbol) - 1));
+            ++position;
+        }
+    }
+    for (;;) {
         const std::int32_t entry = Tables.NodeEntries[static_cast<std::size_t>(node)];
         if (entry != kNone) {
             minimumLength = onMatch(start, position - start, entry);
         }
         if (position == length) {
-            break;
+            return minimumLength;
         }
         const std::uint8_t symbol = Tables.Symbols[static_cast<unsigned char>(text[position])];
         if (symbol == kNoSymbol) {
-            break;
+            return minimumLength;
         }
         node = Child(node, symbol);
+        if (node == kNone) {
+            return minimumLength;
+        }
         ++position;
     }
-    return minimumLength;
 }
 
 std::string_view TWordIndex::FindLongestWord(std::string_view text) const
@@ -283,6 +407,12 @@ std::string_view TWordIndex::FindLongestWord(std::string_view text) const
     return bestEntry == kNone ? std::string_view() : GetWord(bestEntry);
 }
 
+// The walk counts bits at nearly every step: where the processor has an instruction for it, as
+// nearly all do, the count is one step instead of a dozen. The build for ThreadSanitizer keeps
+// to one version: the loader runs the code that picks one before that checker is ready for it.
+#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
+[[gnu::target_clones("popcnt", "default")]]
+#endif
 bool TWordIndex::TakeWords(std::span<char> text,
                            const std::function<void(std::string_view word)>& onWord,
                            const std::function<bool()>& isAborted) const
@@ -345,12 +475,16 @@ bool TWordIndex::TakeWords(std::span<char> text,
     // the earlier entry, and of one word the first occurrence left.
     const std::span<TMatch> matches =
         spilled.empty() ? std::span<TMatch>(inPlace.data(), inPlaceCount) : std::span(spilled);
-    std::sort(matches.begin(), matches.end(), [](const TMatch& left, const TMatch& right) {
-        if (left.Length != right.Length) {
-            return left.Length > right.Length;
-        }
-        return left.Entry != right.Entry ? left.Entry < right.Entry : left.Start < right.Start;
-    });
+    if (spilled.empty()) {
+        SortFewMatches(matches);
+    } else {
+        std::sort(matches.begin(), matches.end(), [](const TMatch& left, const TMatch& right) {
+            if (left.Length != right.Length) {
+                return left.Length > right.Length;
+            }
+            return left.Entry != right.Entry ? left.Entry < right.Entry : left.Start < right.Start;
+        });
+    }
     for (const TMatch& match : matches) {
         if (askNow()) {
             return false;

@@ -20,8 +20,13 @@ public:
     // The arrays an index answers from. A trie in flat arrays: node i's children are the
     // edges FirstEdge[i] .. FirstEdge[i + 1], sorted by symbol, and edge e leads to node
     // e + 1; node 0 is the root, whose children are also reachable directly. With up to 32
-    // symbols, bit s of ChildMasks[i] tells whether node i has a child of symbol s, so a
-    // child is found by counting bits rather than by looking through the edges.
+    // symbols, the kStepWords words of Steps from i * kStepWords hold all a walk needs from
+    // node i in one place: its child mask, where bit s tells whether it has a child of symbol
+    // s, so that a child is found by counting bits rather than by looking through the edges;
+    // its first child; and its entry as in NodeEntries. Below the first levels, Steps numbers
+    // the nodes in an order of its own, which suits walking down words.
+    static constexpr std::size_t kStepWords = 3;
+
     struct TTables
     {
         std::string_view Words;                     // the entries back to back
@@ -31,7 +36,10 @@ public:
         std::span<const std::uint8_t> EdgeSymbols;
         std::span<const std::int32_t> NodeEntries;   // earliest entry ending at the node, or -1
         std::span<const std::int32_t> RootChildren;  // 256: byte of the text -> node, or -1
-        std::span<const std::uint32_t> ChildMasks;   // one per node, or none beyond 32 symbols
+        std::span<const std::uint32_t> Steps;        // kStepWords a node, or none beyond 32 symbols
+        // With Steps: the node two symbols lead to (at 32 * first + second), or -1, so that a
+        // walk goes two levels down in one step.
+        std::span<const std::int32_t> PairChildren;
     };
 
     // list: entries separated by line feeds (a carriage return before one is dropped).
@@ -79,6 +87,7 @@ private:
     std::unique_ptr<TStorage> Storage;  // the arrays of a built index; none for one made beforehand
     TTables Tables;
 
+    // Through the edges, for an index without Steps.
     [[nodiscard]] std::int32_t Child(std::int32_t node, std::uint8_t symbol) const;
     // Calls onMatch(start, length, entry) for every occurrence of an entry in text; its answer
     // is the shortest length still of interest, so later starts that leave less are skipped.

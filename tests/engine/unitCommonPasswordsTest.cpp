@@ -65,6 +65,20 @@ TEST(TCommonPasswordList, NarrowsToTheEntriesWithThePrefix)
     }
 }
 
+// A search starts from the entries sharing the text's first byte or two.
+TEST(TCommonPasswordList, FindsEveryEntryAndNothingElse)
+{
+    const TCommonPasswordList small("a\nab\n\xE9t\n\x01x\nzz\n~~~\n\xE9");
+    for (const TCommonPasswordList* list : {&small, &SharedCommonPasswordList()}) {
+        for (int index = 0; index < list->Count(); ++index) {
+            ASSERT_EQ(list->Find(list->GetEntry(index)), index) << list->GetEntry(index);
+        }
+    }
+    for (const char* text : {"", "b", "a ", "\xE9u", "\x01", "~~", "zzz", "\x01y"}) {
+        EXPECT_FALSE(small.Find(text).has_value()) << text;
+    }
+}
+
 TEST(TCommonPasswordList, KeepsFirstRankOfRepeatsAndSkipsEmptyLines)
 {
     const TCommonPasswordList list("b\r\n\na\nb\nab\n");

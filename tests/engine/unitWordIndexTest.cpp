@@ -132,6 +132,31 @@ TEST(TWordIndex, TakeWordsBlanksInSearchOrder)
     }
 }
 
+// The walk reads the first two levels in one step and the deeper ones in an order of their own.
+TEST(TWordIndex, OneCharacterEntriesAndDeepWordsAgreeWithLinearScan)
+{
+    const TWordIndex words("a\nab\nb\nabcdefgh\nbcdefghij\nabcdxy\nabce\nz");
+    ASSERT_FALSE(words.GetTables().Steps.empty());
+    for (const char* text :
+         {"a", "ab", "zab", "abcdefghij", "xabcdxyz", "bcdefghab", "abcex", "Z", ""}) {
+        EXPECT_EQ(TakeAll(text, words), FindRepeatedly(text, true, words)) << text;
+        EXPECT_EQ(words.FindLongestWord(text), LinearFindDictionaryWord(text, words, {}, false))
+            << text;
+    }
+}
+
+TEST(TWordIndex, ListOfMoreSymbolsThanAMaskHoldsIsWalkedThroughItsEdges)
+{
+    const TWordIndex words("0123\nab\nabc9\n%x\nzz\nqrstuvwxyz\n45678!?\nbcdefghijklmnop");
+    ASSERT_TRUE(words.GetTables().Steps.empty());
+    for (const char* text : {"xabc9z", "0123456789", "%xzzz", "ABC9qrstuvwxyz", "bcdefghijklmnopab",
+                             "45678!?0123", "a", ""}) {
+        EXPECT_EQ(TakeAll(text, words), FindRepeatedly(text, true, words)) << text;
+        EXPECT_EQ(words.FindLongestWord(text), LinearFindDictionaryWord(text, words, {}, false))
+            << text;
+    }
+}
+
 TEST(TWordIndex, TakeWordsAsksEveryIntervalAndStopsWhenTold)
 {
     // Every start of "aaa..." meets "aa" and "aaa": far more matches than are sorted in one go.
@@ -195,8 +220,9 @@ TEST(TWordIndex, IndexMadeAtBuildTimeIsTheOneTheListBuilds)
     EXPECT_TRUE(same(linked.EdgeSymbols, expected.EdgeSymbols));
     EXPECT_TRUE(same(linked.NodeEntries, expected.NodeEntries));
     EXPECT_TRUE(same(linked.RootChildren, expected.RootChildren));
-    EXPECT_TRUE(same(linked.ChildMasks, expected.ChildMasks));
-    EXPECT_FALSE(linked.ChildMasks.empty());
+    EXPECT_TRUE(same(linked.Steps, expected.Steps));
+    EXPECT_TRUE(same(linked.PairChildren, expected.PairChildren));
+    EXPECT_FALSE(linked.Steps.empty());
     // Made from views of another index's tables, an index answers as that one does.
     const TWordIndex viewed(expected);
     EXPECT_EQ(viewed.Count(), built.Count());
