@@ -2,8 +2,9 @@
 # Measures how kestrix-cli check scales over the processors: 1,000,000 fixed lines rated with
 # --jobs 1 and with one thread for each processor, in turns, and beside them as many
 # independent --jobs 1 processes started together, which is what the machine itself gives
-# work that shares nothing. Each round prints its wall and processor times; the end prints
-# the medians of the rounds' ratios.
+# work that shares nothing. The processors of a shared virtual machine need not be equally
+# fast, so --jobs 1 runs once on each of them in every round and counts as their mean. Each
+# round prints its wall and processor times; the end prints the medians of the rounds' ratios.
 #   scripts/bench-jobs.sh [BUILD FOLDER] [ROUNDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,6 +29,17 @@ seconds() {
     echo "$wall $(awk -v u="$user" -v s="$system" 'BEGIN {print u + s}')"
 }
 one() { "$cli" check --breaches none --jobs 1 <"$input"; }
+# one on each processor in turn: "WALL CPU", each the mean over the processors.
+one_on_each() {
+    local total_wall=0 total_cpu=0 wall cpu
+    for processor in $(seq 0 $((jobs - 1))); do
+        read -r wall cpu < <(seconds taskset -c "$processor" "$cli" check --breaches none \
+            --jobs 1 <"$input")
+        total_wall=$(awk -v a="$total_wall" -v b="$wall" 'BEGIN {print a + b}')
+        total_cpu=$(awk -v a="$total_cpu" -v b="$cpu" 'BEGIN {print a + b}')
+    done
+    awk -v w="$total_wall" -v c="$total_cpu" -v n="$jobs" 'BEGIN {print w / n, c / n}'
+}
 all() { "$cli" check --breaches none --jobs "$jobs" <"$input"; }
 apart() {
     for _ in $(seq "$jobs"); do one & done
@@ -36,10 +48,10 @@ apart() {
 
 one >/dev/null  # warm-up: the input and the program in the page cache
 speedups=() ceilings=() costs=()
-printf '%-6s %22s %22s %22s\n' round "--jobs 1 wall/cpu" "--jobs $jobs wall/cpu" \
+printf '%-6s %22s %22s %22s\n' round "--jobs 1 (mean) wall/cpu" "--jobs $jobs wall/cpu" \
     "$jobs apart wall/cpu"
 for round in $(seq "$rounds"); do
-    read -r oneWall oneCpu < <(seconds one)
+    read -r oneWall oneCpu < <(one_on_each)
     read -r allWall allCpu < <(seconds all)
     read -r apartWall apartCpu < <(seconds apart)
     printf '%-6s %10s %10s  %10s %10s  %10s %10s\n' "$round" "$oneWall" "$oneCpu" \
