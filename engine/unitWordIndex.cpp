@@ -410,14 +410,8 @@ std::string_view TWordIndex::FindLongestWord(std::string_view text) const
 // The walk counts bits at nearly every step: where the processor has an instruction for it, as
 // nearly all do, the count is one step instead of a dozen. The build for ThreadSanitizer keeps
 // to one version: the loader runs the code that picks one before that checker is ready for it.
-#if defined(__SANITIZE_THREAD__)
-#define KESTRIX_THREAD_SANITIZER
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define KESTRIX_THREAD_SANITIZER
-#endif
-#endif
-#if defined(__x86_64__) && !defined(KESTRIX_THREAD_SANITIZER)
+// So does clang's: it makes the versions of a member function but not the code that picks one.
+#if defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 [[gnu::target_clones("popcnt", "default")]]
 #endif
 bool TWordIndex::TakeWords(std::span<char> text,
