@@ -859,44 +859,45 @@ void ReadFileKeys(TReadDescriptor file, const std::string& path, std::uint64_t s
     const std::string subject = "The breach list " + path;
     ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     TOrderedKeys keys(onKey);
-    std::string block;       // whole lines, then the start of a line the next read completes
+    // The start of a line the last read cut short, then what the next read brings.
+    std::vector<char> block(kReadBlockBytes);
+    std::size_t held = 0;
     std::uint64_t base = 0;  // where block starts in the file
     for (bool atEnd = false; !atEnd;) {
-        const std::size_t carried = block.size();
-        block.resize(carried + kReadBlockBytes);
         ssize_t got = 0;
         do {
-            got = ::read(file.Get(), block.data() + carried, kReadBlockBytes);
+            got = ::read(file.Get(), block.data() + held, block.size() - held);
         } while (got < 0 && errno == EINTR);
         if (got < 0) {
             throw TBreachListError("Cannot read the breach list " + path + ": " +
                                    std::strerror(errno));
         }
-        block.resize(carried + static_cast<std::size_t>(got));
+        held += static_cast<std::size_t>(got);
         atEnd = got == 0;
-        std::size_t whole = block.size();
+        const std::string_view text(block.data(), held);
+        std::size_t whole = held;
         if (!atEnd) {
-            const std::size_t lineFeed = block.rfind('\n');
-            whole = lineFeed == std::string::npos ? 0 : lineFeed + 1;
-            if (whole == 0 && block.size() <= kMaxLineBytes) {
+            const std::size_t lineFeed = text.rfind('\n');
+            whole = lineFeed == std::string_view::npos ? 0 : lineFeed + 1;
+            if (whole == 0 && held <= kMaxLineBytes) {
                 continue;  // a short read in the middle of the first line
             }
-            if (whole == 0) {
-                whole = block.size();  // no line is this long: parsing names the fault
+            if (held - whole > kMaxLineBytes) {
+                whole = held;  // no line is this long: parsing names the fault
             }
         }
         if (whole == 0 && base > 0) {
             break;
         }
-        const TSortedLines lines(std::string_view(block).substr(0, whole), kHashDigits, subject,
-                                 base);
+        const TSortedLines lines(text.substr(0, whole), kHashDigits, subject, base);
         if (base == 0) {
             lines.CheckEnds();
         }
         lines.ForEach([&](const TLine& line, std::size_t) {
             keys.Take(ValueOf(line.Digits, 16), line.Count, subject);
         });
-        block.erase(0, whole);
+        std::memmove(block.data(), block.data() + whole, held - whole);
+        held -= whole;
         base += whole;
         if (progress) {
             const double done = static_cast<double>(keys.Taken());
