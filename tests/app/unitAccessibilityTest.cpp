@@ -11,7 +11,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtGui/private/qguiapplication_p.h>
@@ -28,10 +27,8 @@
 #include "app/unitPasswordView.h"
 #include "app/unitSpinField.h"
 #include "app/unitWebSite.h"
-#include "engine/unitEntropy.h"
 #include "model/unitIssue.h"
-#include "support/unitCounter.h"
-#include "support/unitPointerSource.h"
+#include "tests/app/windowTestMain.h"
 
 using namespace kestrix;
 
@@ -534,14 +531,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    TApplication application(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
-    // The entropy the generation worker draws on, as the program starts it.
-    TNoPointerSource pointer;
-    TMonotonicCounter counter;
-    TEntropyCollector collector(pointer, counter, false);
-    TAccessibilityTest test;
-    return QTest::qExec(&test, argc, argv);
+    return RunWindowTest<TAccessibilityTest>(argc, argv);
 }
 
 #include "unitAccessibilityTest.moc"
