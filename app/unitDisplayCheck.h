@@ -24,8 +24,8 @@ using TDisplayConnection = std::unique_ptr<Display, TDisplayCloser>;
 
 // Empty when the X display DISPLAY names can be reached now; otherwise the message to end
 // the start with. The toolkit would abort instead. kept: where the connection that showed it
-// is left open, for a further use (opening another costs the start about half a millisecond);
-// closed when null.
+// is left open, for a further use (opening one costs the start about a millisecond); closed
+// when null.
 [[nodiscard]] std::string CheckXDisplay(TDisplayConnection* kept = nullptr);
 
 // While one lives (around the toolkit's start): a crash inside the toolkit after the display
