@@ -3,7 +3,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include <QLocale>
 
@@ -40,9 +39,8 @@ int main(int argc, char* argv[])
     // display lost after this check meets the same end through the fatal-message handler.
     EndFatalMessagesWithStatus();
     const bool onX = ToolkitWillUseX(argc, argv);
-    TDisplayConnection checkedDisplay;
     if (onX) {
-        if (const std::string failure = CheckXDisplay(&checkedDisplay); !failure.empty()) {
+        if (const std::string failure = CheckXDisplay(); !failure.empty()) {
             std::cerr << "kestrix: " << failure << '\n';
             return 1;
         }
@@ -56,8 +54,7 @@ int main(int argc, char* argv[])
     // Start-up order: version texts, the entropy collector, the composer's state, then the
     // application and its window; the reverse on the way out.
     ReadApplicationVersion();
-    // The check's connection serves the collector, which would otherwise open another.
-    TDesktopPointerSource pointer(std::move(checkedDisplay));
+    TDesktopPointerSource pointer;
     TMonotonicCounter counter;
     int status = 0;
     try {

@@ -39,15 +39,10 @@ void NoteConnectionLoss(Display* /*display*/, void* lost)
 
 }  // namespace
 
-TDesktopPointerSource::TDesktopPointerSource(TDisplayConnection checked)
+TDesktopPointerSource::TDesktopPointerSource()
 {
     // Before the collector's thread and the toolkit's first use Xlib, each on its own thread.
     XInitThreads();
-    if (checked) {
-        // Quiet from now on: should the server go before the window is known to be on it, the
-        // connection is closed unused, and that must not end the program either.
-        TakeConnection(checked.release());
-    }
 }
 
 TDesktopPointerSource::~TDesktopPointerSource()
@@ -65,11 +60,15 @@ TPointerPosition TDesktopPointerSource::GetPosition()
 {
     if (!ConnectionTried && DisplayPointerUsed.load()) {
         ConnectionTried = true;
-        if (Connection == nullptr) {
-            TakeConnection(XOpenDisplay(nullptr));
+        Connection = XOpenDisplay(nullptr);
+        if (Connection != nullptr) {
+            XSetIOErrorExitHandler(Connection, NoteConnectionLoss, &ConnectionLost);
+            QuietConnection.store(Connection);
+            // Until the toolkit connects, the handler in place is Xlib's own, which exits.
+            InstallLossHandler();
         }
     }
-    if (ConnectionTried && Connection != nullptr) {
+    if (Connection != nullptr) {
         Window root = 0;
         Window child = 0;
         int rootX = 0;
@@ -94,17 +93,6 @@ TPointerPosition TDesktopPointerSource::GetPosition()
     const std::uint64_t packed = Tracked.load();
     return {static_cast<std::int32_t>(static_cast<std::uint32_t>(packed >> 32)),
             static_cast<std::int32_t>(static_cast<std::uint32_t>(packed))};
-}
-
-void TDesktopPointerSource::TakeConnection(Display* connection)
-{
-    Connection = connection;
-    if (Connection != nullptr) {
-        XSetIOErrorExitHandler(Connection, NoteConnectionLoss, &ConnectionLost);
-        QuietConnection.store(Connection);
-        // Until the toolkit connects, the handler in place is Xlib's own, which exits.
-        InstallLossHandler();
-    }
 }
 
 void TDesktopPointerSource::ForgetConnection()

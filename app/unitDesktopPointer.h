@@ -3,23 +3,21 @@
 #include <atomic>
 #include <cstdint>
 
-#include "app/unitDisplayCheck.h"
 #include "support/unitPointerSource.h"
+
+using Display = struct _XDisplay;
 
 namespace kestrix {
 
 // The desktop's pointer for the entropy collector: read from the X server through a
-// connection of its own, used on the collector's thread only, once the window is known to
-// live on that server; the one the start's check opened, or one opened then. Otherwise (the window
-// on Wayland, say, with an X server beside it whose pointer never moves), where no X display can be
-// opened, or once it has gone away, the position the program last saw in its own mouse events
-// stands in.
+// connection of its own, opened and used on the collector's thread only, once the window is
+// known to live on that server. Otherwise (the window on Wayland, say, with an X server
+// beside it whose pointer never moves), where no X display can be opened, or once it has
+// gone away, the position the program last saw in its own mouse events stands in.
 class TDesktopPointerSource final : public TPointerSource
 {
 public:
-    // checked: a connection to the server DISPLAY names, kept from the start's check; when
-    // empty, one is opened on first use.
-    explicit TDesktopPointerSource(TDisplayConnection checked = {});
+    TDesktopPointerSource();
     ~TDesktopPointerSource() override;
     TDesktopPointerSource(const TDesktopPointerSource&) = delete;
     TDesktopPointerSource& operator=(const TDesktopPointerSource&) = delete;
@@ -42,8 +40,6 @@ public:
     static void KeepConnectionLossQuiet();
 
 private:
-    // Null for none; handled quietly from now on.
-    void TakeConnection(Display* connection);
     void ForgetConnection();
 
     Display* Connection = nullptr;

@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-#include <utility>
 
 namespace kestrix {
 
@@ -168,12 +167,7 @@ bool ToolkitWillUseX(int argc, const char* const* argv)
     return Environment("WAYLAND_DISPLAY").empty() && Environment("XDG_SESSION_TYPE") != "wayland";
 }
 
-void TDisplayCloser::operator()(Display* display) const
-{
-    XCloseDisplay(display);
-}
-
-std::string CheckXDisplay(TDisplayConnection* kept)
+std::string CheckXDisplay()
 {
     const std::string_view name = Environment("DISPLAY");
     if (name.empty()) {
@@ -181,13 +175,11 @@ std::string CheckXDisplay(TDisplayConnection* kept)
     }
     // Made before any thread uses Xlib: the collector's and the toolkit's connections share it.
     XInitThreads();
-    TDisplayConnection display(XOpenDisplay(nullptr));
-    if (!display) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
         return "could not connect to display " + std::string(name);
     }
-    if (kept != nullptr) {
-        *kept = std::move(display);
-    }
+    XCloseDisplay(display);
     return {};
 }
 

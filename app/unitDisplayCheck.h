@@ -3,10 +3,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 
-#include <memory>
 #include <string>
-
-using Display = struct _XDisplay;
 
 namespace kestrix {
 
@@ -15,18 +12,9 @@ namespace kestrix {
 // when the command line names a platform or display: the toolkit decides those itself.
 [[nodiscard]] bool ToolkitWillUseX(int argc, const char* const* argv);
 
-// Closes an X connection with XCloseDisplay.
-struct TDisplayCloser
-{
-    void operator()(Display* display) const;
-};
-using TDisplayConnection = std::unique_ptr<Display, TDisplayCloser>;
-
 // Empty when the X display DISPLAY names can be reached now; otherwise the message to end
-// the start with. The toolkit would abort instead. kept: where the connection that showed it
-// is left open, for a further use (opening one costs the start about a millisecond); closed
-// when null.
-[[nodiscard]] std::string CheckXDisplay(TDisplayConnection* kept = nullptr);
+// the start with. The toolkit would abort instead.
+[[nodiscard]] std::string CheckXDisplay();
 
 // While one lives (around the toolkit's start): a crash inside the toolkit after the display
 // server went away ends the start with a message and status 1, like any other lost display.

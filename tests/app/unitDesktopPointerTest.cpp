@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <stdexcept>
-#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -69,43 +68,4 @@ TEST(TDesktopPointerSource, LostDisplayFailsQuietlyAndLeavesOtherConnectionsThei
     XSync(toolkit, 0);
     EXPECT_EQ(LossReported.load(), toolkit);
     XCloseDisplay(toolkit);
-}
-
-// The connection kept from the start's check is the one read, and only once the window is
-// known to be on X; a second server tells them apart by where its pointer is.
-TEST(TDesktopPointerSource, ReadsTheCheckedConnectionOnceTheWindowIsOnX)
-{
-    TVirtualDisplay named;
-    TVirtualDisplay checked;
-    if (!named.Running() || !checked.Running()) {
-        GTEST_SKIP() << "Xvfb could not be started";
-    }
-    ::setenv("DISPLAY", named.DisplayName().c_str(), 1);
-    TDisplayConnection connection(XOpenDisplay(checked.DisplayName().c_str()));
-    ASSERT_TRUE(connection);
-    XWarpPointer(connection.get(), 0, DefaultRootWindow(connection.get()), 0, 0, 0, 0, 100, 200);
-    XSync(connection.get(), 0);
-
-    TDesktopPointerSource source(std::move(connection));
-    EXPECT_THROW((void)source.GetPosition(), std::runtime_error);
-    source.UseDisplayPointer(true);
-    const TPointerPosition position = source.GetPosition();
-    EXPECT_EQ(position.X, 100);
-    EXPECT_EQ(position.Y, 200);
-}
-
-// A kept connection whose server went before it was ever read is let go without ending the
-// program, as Xlib's own handler would.
-TEST(TDesktopPointerSource, CheckedConnectionOfAGoneServerIsClosedQuietly)
-{
-    TVirtualDisplay display;
-    if (!display.Running()) {
-        GTEST_SKIP() << "Xvfb could not be started";
-    }
-    ::setenv("DISPLAY", display.DisplayName().c_str(), 1);
-    {
-        TDesktopPointerSource source(TDisplayConnection(XOpenDisplay(nullptr)));
-        display.Kill();
-    }
-    SUCCEED();
 }
